@@ -1,0 +1,60 @@
+// The text table: every text the program shows in the operator's language,
+// by fixed entry number, loaded from the language file "language.ini" in the
+// program's directory (one section per language, keys "0000", "0001", ...).
+// Texts are zero-terminated Windows-1252 bytes.
+#pragma once
+
+// At least this many entries; an entry the file does not supply reads "NO DEF".
+constexpr int ETIQUETAS_MINIMO = 500;
+extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
+
+// The table in force. Read entries through it at the moment they are needed.
+extern char** etiqueta;
+
+// Entry numbers the program uses (their wording comes from the file).
+enum EntradaTexto {
+    TXT_CONFIGURACION = 1,
+    TXT_TOMA_DATOS = 2,
+    TXT_IDENTIDAD = 7,
+    TXT_TENSION = 12,
+    TXT_ENERGIA = 15,
+    TXT_PUERTO = 17,
+    TXT_INFORMACION = 18,
+    TXT_ERROR = 21,
+    TXT_ERROR_PUERTO_COM = 22,
+    TXT_ERROR_ESCRITURA_PUERTO = 23,
+    TXT_NO_RESPONDE = 24,
+    TXT_ERROR_CRC = 25,
+    TXT_FECHA = 45,
+    TXT_HORA = 46,
+    TXT_TODOS = 155,
+    TXT_VELOCIDAD = 225,
+    TXT_MODELO = 231,
+    TXT_MAXIMOS_MINIMOS = 250,
+    TXT_IP_SERVIDOR = 280,
+    TXT_ENTRADA = 299,
+    TXT_ESTADO = 300,
+    TXT_MAXIMA_DEMANDA = 319,
+    TXT_IDIOMA = 341,
+    TXT_TEMPERATURA = 378,
+    TXT_TEMPERATURA_KELVIN = 379,
+    TXT_PUERTO_TCP = 393,
+    TXT_VERSION = 405,
+    TXT_MODO_SERIE = 406,
+    TXT_BOTON_446 = 446,
+    TXT_ALARMA_2 = 447,
+    TXT_ALARMA_1 = 448,
+    TXT_CIRCUITO = 449,
+    TXT_TOTAL_ENERGIA_1 = 450,
+    TXT_TOTAL_ENERGIA_2 = 451,
+};
+
+// Builds the text table at start-up (font check, language choice, loading).
+// Returns the table, also stored in etiqueta, or nullptr when the program must
+// stop (a message has been shown, or the operator quit the language dialog).
+char** Pruv_AsignarIdioma();
+// Number of sections (languages) of the language file; 0 if it cannot be read.
+int Pruv_NumeroDeIdiomas(int* count);
+// Copies section k's name (file order) to names + k * 100; the caller provides
+// the 100-byte slots.
+int Pruv_ObtenerIdiomas(char* names);

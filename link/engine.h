@@ -1,0 +1,34 @@
+// The Modbus transaction engine: one request out, one reply in, on one of
+// three paths chosen by the port number and the TCP port:
+//   port < 99            Modbus RTU on the serial port (CRC, 3 attempts)
+//   port >= 99, TCP 502  Modbus TCP (MBAP header, no CRC)
+//   port >= 99, other    RTU frames, CRC included, over the TCP connection
+// It drives the tray indicator and, when asked, reports failures to the
+// operator. It blocks until the transaction ends.
+#pragma once
+
+// Results of Pruv_Transmitir_Modbus.
+enum ResultadoModbus {
+    MODBUS_OK = 1,
+    MODBUS_SIN_RESPUESTA = -1,    // serial: 3 attempts without a reply head or a complete write; TCP: write incomplete
+    MODBUS_ERROR_CRC = -2,        // reply failed the CRC check
+    MODBUS_EXCEPCION = -3,        // exception reply; TCP: empty server address
+    MODBUS_TCP_TIEMPO = -4,       // TCP: no reply within the wait
+    MODBUS_TCP_CERRADO = -5,      // TCP: the server closed the connection
+    MODBUS_OCUPADO = -6,          // a transaction is already in progress (never re-entered)
+    // any other negative value: the TCP read error code
+};
+
+// Shared request and reply buffers of the link: every register-map operation
+// builds its request in the first and receives its reply in the second.
+constexpr int TAM_BUFFER_MODBUS = 304;
+extern unsigned char Buffer_Tx_Modbus[TAM_BUFFER_MODBUS];
+extern unsigned char Buffer_Rx_Modbus[TAM_BUFFER_MODBUS];
+
+// request: the request without CRC (room for 2 more bytes); requestLength: 6
+// for reads, 7 + data bytes for writes. reply: receives the reply from its unit
+// address on. expected: size figure for function codes 14 and 20 only (reads
+// pass 2 x registers, writes 8). showErrors: 1 reports failures to the
+// operator, 0 silent. On 1 the caller decodes the reply from byte 3 on.
+int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
+                           int showErrors, const char* telefono, int tcpPort, const char* serverAddress);

@@ -1,0 +1,22 @@
+// Link control: switching the link to the meter on and off from the main
+// window, opening and closing the serial port or TCP connection, receiving
+// TCP data for the engine, and the identity warning.
+#pragma once
+
+// Callback of PRINCIPAL_ON_OFF: on commit switches the link to the toggle's value.
+int KAVRO_Port_Open(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+void KAVRO_Comunicaciones_On_Off(int panelPrincipal);
+// 0 or more on success, a negative platform error code on failure.
+int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int stopBits, unsigned short tcpPort, const char* server);
+int Pruv_Cerrar_Puerto(int port);
+// TCP event callback registered at connection.
+int Pruv_TCP_Cliente(unsigned int handle, int eventType, int errorCode, void* callbackData);
+// Callback of PRINCIPAL_IDENTIDAD: on commit shows the identity warning.
+int KAVRO_Identity(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Start-up option "--connect tcp://HOST:PORT" or "--connect COMn", with
+// "--unit N": fills the main window's link controls and switches the link on
+// as the operator would (a failure shows the usual message). Without the
+// option nothing happens. Returns 1 when the option was given and the link is
+// on, 0 when not given, -1 when given but refused or failed.
+int KAVRO_Opcion_Conectar(int panelPrincipal, int argc, char* argv[]);

@@ -1,0 +1,173 @@
+// The program's user-interface services: panels loaded from the resource file
+// "KAVRO.uir", controls addressed by integer id, attributes, events, timers,
+// pop-ups and the event loop.
+//
+// Everything here runs on the one interface thread. Handles are ints: a panel
+// handle is > 0; a negative result is a failure. Every text crossing this
+// interface is Windows-1252 bytes (the text table's encoding); the platform
+// converts to Unicode where it hands text to the toolkit.
+//
+// Two implementations exist: the widget one (ui_qt*.cpp, the program and its
+// GUI tests) and a headless one (ui_none.cpp, for kavro-cli), where panels
+// cannot be loaded and pop-ups are written to standard error.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/callbacks.h"
+
+// ---- Events delivered to control, panel and menu callbacks -----------------
+enum UiEvent {
+    EVENT_COMMIT = 1,      // a button pressed, a value changed, Enter in a field
+    EVENT_LEFT_CLICK = 3,  // delivered before the click changes a switch
+    EVENT_RIGHT_CLICK = 5,
+    EVENT_CLOSE = 11,      // the window's close box (panel callback)
+    EVENT_TIMER_TICK = 15,
+};
+
+// ---- Attributes ----------------------------------------------------------
+enum UiAttribute {
+    ATTR_DIMMED = 500,          // int 0/1: greyed out and not operable
+    ATTR_CALLBACK_NAME = 513,   // text: read-only, the bound callback's name
+    ATTR_VISIBLE = 530,         // int 0/1
+    ATTR_LEFT = 531,            // int, pixels
+    ATTR_TOP = 532,             // int, pixels
+    ATTR_WIDTH = 533,           // int, pixels
+    ATTR_HEIGHT = 540,          // int, pixels
+    ATTR_TITLE = 573,           // text: panel title
+    ATTR_CAN_MINIMIZE = 599,    // int 0/1, panel
+    ATTR_CAN_MAXIMIZE = 600,    // int 0/1, panel
+    ATTR_SIZABLE = 601,         // int 0/1, panel
+    ATTR_CTRL_VAL = 630,        // the control's value (number or text)
+    ATTR_LABEL_TEXT = 641,      // text: label beside a control, caption of a button
+    ATTR_RING_ARROWS = 700,     // int 0/1: a ring shows increment arrows
+    ATTR_IMAGE_FILE = 1050,     // text: picture control's image file
+    ATTR_MENU_NAME = 1060,      // text: menu item caption (SetMenuBarAttribute)
+    ATTR_ENABLED = 1271,        // int 0/1: timer enabled
+};
+
+// ---- Control styles for controls made at run time (NewCtrl) ---------------
+enum UiCtrlStyle {
+    CTRL_COMMAND_BUTTON = 200,
+    CTRL_RING = 301,
+    CTRL_TEXT_MSG = 400,  // a static text; its value is the text shown
+};
+
+// Position argument of NewPanel meaning "centre on the screen".
+constexpr int VAL_AUTO_CENTER = -1;
+// Cursor for SetMouseCursor: the default arrow.
+constexpr int VAL_DEFAULT_CURSOR = -1;
+
+// A table cell, column and row counted from 1.
+struct Point {
+    int x;  // column
+    int y;  // row
+};
+inline Point MakePoint(int column, int row) { return Point{column, row}; }
+
+// ---- Panels ----------------------------------------------------------------
+// Loads panel `resourceId` of the resource file `fileName` (looked up in the
+// program's directory unless the name has a directory part). parent 0 makes a
+// top-level window. Result: a new handle > 0, or a negative code; the reason is
+// then in UI_LastError(). The panel starts hidden; its timers start with the
+// interval and enabled state the resource gives them.
+int LoadPanel(int parent, const char* fileName, int resourceId);
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+// Destroys the panel, its controls, tab pages and timers. Pending ticks of its
+// timers are not delivered afterwards.
+int DiscardPanel(int panel);
+// A panel built at run time; a position of VAL_AUTO_CENTER centres it.
+int NewPanel(int parent, const char* title, int top, int left, int height, int width);
+// A control built at run time; result is its id on that panel.
+int NewCtrl(int panel, int style, const char* label, int top, int left);
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData);
+// Modal pop-up: shows the panel above all others and returns at once; events
+// reach it through the running loop or ProcessSystemEvents.
+int InstallPopup(int panel);
+// Removes (hides) the active pop-up; the argument is ignored (0 by convention).
+int RemovePopup(int ignored);
+// The panel of tab page `page` (from 0) of tab control `tab`.
+int GetPanelHandleFromTabPage(int panel, int tab, int page, int* pagePanel);
+// The menu bar of a panel (> 0), or a negative code if it has none.
+int GetPanelMenuBar(int panel);
+
+// ---- Attributes and values ------------------------------------------------
+// The setters accept int, double or text according to the attribute; text is
+// Windows-1252. ATTR_CTRL_VAL takes a number for numeric, ring, switch, LED and
+// table controls and a text for text controls. Result 0, or negative.
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
+int GetCtrlAttribute(int panel, int control, int attribute, int* value);
+int GetCtrlAttribute(int panel, int control, int attribute, double* value);
+// Text attributes: at most size-1 bytes plus a terminator.
+int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::size_t size);
+int SetPanelAttribute(int panel, int attribute, int value);
+int SetPanelAttribute(int panel, int attribute, const char* value);
+int GetPanelAttribute(int panel, int attribute, int* value);
+int GetPanelAttribute(int panel, int attribute, char* value, std::size_t size);
+int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, const char* value);
+int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, char* value, std::size_t size);
+int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value);
+int GetTableCellAttribute(int panel, int control, Point cell, int attribute, double* value);
+
+int SetCtrlVal(int panel, int control, int value);
+int SetCtrlVal(int panel, int control, double value);
+int SetCtrlVal(int panel, int control, const char* value);
+int GetCtrlVal(int panel, int control, int* value);
+int GetCtrlVal(int panel, int control, unsigned* value);
+int GetCtrlVal(int panel, int control, float* value);
+int GetCtrlVal(int panel, int control, double* value);
+int GetCtrlVal(int panel, int control, char* value, std::size_t size);
+int SetTableCellVal(int panel, int control, Point cell, double value);
+int GetTableCellVal(int panel, int control, Point cell, double* value);
+// Appends (index -1) or inserts an item into a ring.
+int InsertListItem(int panel, int control, int index, const char* label, int value);
+int ClearListCtrl(int panel, int control);
+// Restarts a timer's interval from now, whether it is enabled or not.
+int ResetTimer(int panel, int control);
+
+// ---- Event loop -------------------------------------------------------------
+// Dispatches callbacks until QuitUserInterface; returns the value given to it.
+// Nestable: each call runs until the next QuitUserInterface.
+int RunUserInterface();
+int QuitUserInterface(int value);
+// Dispatches pending interface events (timers included) and returns.
+int ProcessSystemEvents();
+
+// ---- Pop-ups -------------------------------------------------------------
+// Both wait for the operator; interface events (timers included) go on
+// meanwhile. ConfirmPopup: 1 for yes, 0 for no.
+int MessagePopup(const char* title, const char* message);
+int ConfirmPopup(const char* title, const char* message);
+void SetMouseCursor(int cursor);
+
+// ---- Tray icon ----------------------------------------------------------------
+enum { ATTR_TRAY_ICOFILE = 5004 };
+using TrayIconCallbackPtr = int (*)(int iconHandle, int event, int eventData);
+// Icon files are looked up in the working directory, then the program's
+// directory. Installing fails (negative) where the desktop has no tray.
+int WT_InstallSysTrayIcon(const char* iconFile, const char* toolTip, TrayIconCallbackPtr callback, int* iconHandle);
+int WT_SetTrayIconAttr(int iconHandle, int attribute, const char* value);
+int WT_RemoveSysTrayIcon(int iconHandle);
+
+// ---- Platform start and diagnostics -----------------------------------------
+// Initialises the toolkit (argc/argv as main got them). 1 on success, 0 on failure.
+int InitCVIRTE(int argc, char* argv[]);
+// Text of the last LoadPanel failure (file and fault), Windows-1252.
+const char* UI_LastError();
+
+// ---- Test seams -------------------------------------------------------------
+// When a popup hook is set, MessagePopup and ConfirmPopup call it instead of
+// showing a window; its result is ConfirmPopup's answer. kind 0 message, 1
+// confirmation. Texts are Windows-1252 as the caller passed them.
+using PopupHookPtr = int (*)(int kind, const char* title, const char* message);
+void UI_SetPopupHook(PopupHookPtr hook);
+// Observer of every tray image change (after the change is applied or
+// attempted), for tests and diagnostics; nullptr removes it.
+using TrayObserverPtr = void (*)(int iconHandle, const char* iconFile);
+void UI_SetTrayObserver(TrayObserverPtr observer);
+// The toolkit object behind a control or panel, for tests that click real
+// widgets: a QWidget* cast to void*, or nullptr.
+void* UI_WidgetOf(int panel, int control);
