@@ -7,6 +7,8 @@
 // operator. It blocks until the transaction ends.
 #pragma once
 
+struct TiemposModbus;
+
 // Results of Pruv_Transmitir_Modbus.
 enum ResultadoModbus {
     MODBUS_OK = 1,
@@ -32,3 +34,20 @@ extern unsigned char Buffer_Rx_Modbus[TAM_BUFFER_MODBUS];
 // operator, 0 silent. On 1 the caller decodes the reply from byte 3 on.
 int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
                            int showErrors, const char* telefono, int tcpPort, const char* serverAddress);
+
+// Replies are matched to their request: a reply from another unit, with
+// another function code (its exception reply aside), a read reply whose byte
+// count is not twice the register count, or a Modbus TCP reply with another
+// transaction or protocol identifier is never taken as the answer. On TCP such
+// a reply is dropped and the wait goes on; on the serial line the transaction
+// fails with MODBUS_ERROR_CRC. A TCP reply that arrives in pieces is joined
+// before it is judged; RTU frames over TCP have their CRC checked as on the
+// serial line. The reply buffer must hold TAM_BUFFER_MODBUS bytes.
+
+// ---- For benchmarks and tests only: the product never calls these ----------
+// Sets the pause after failed attempts and at the end of every transaction,
+// and the Modbus TCP pause after writing, to `seconds` (0 removes them).
+void Pruv_Modbus_FijarPausas(double seconds);
+// Replaces the whole timing table (link/timing.h); nullptr restores the
+// product's timing, TIEMPOS_MODBUS.
+void Pruv_Modbus_FijarTiempos(const TiemposModbus* tiempos);

@@ -14,7 +14,7 @@ void Pruv_Comando_Lectura(std::uint8_t unit, std::uint8_t function, int firstReg
 void Pruv_Comando_16(std::uint8_t unit, int firstRegister, int count, const unsigned char* data, unsigned char* buffer, int* length) {
     const int n = *length;
     buffer[0] = unit;
-    buffer[1] = MODBUS_FC_WRITE_MULTIPLE_REGISTERS;
+    buffer[1] = FC_ESCRIBIR_REGISTROS;
     buffer[2] = static_cast<unsigned char>((firstRegister >> 8) & 0xFF);
     buffer[3] = static_cast<unsigned char>(firstRegister & 0xFF);
     buffer[4] = 0;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int MODBUS_FC_READ_HOLDING_REGISTERS = 3;
-constexpr int MODBUS_FC_WRITE_MULTIPLE_REGISTERS = 16;
+constexpr int FC_LEER_REGISTROS = 3;       // Read Holding Registers
+constexpr int FC_ESCRIBIR_REGISTROS = 16;  // Write Multiple Registers
 
 // Read request, 6 bytes: unit, function, first register (high, low), 0, count.
 // The count field carries 0-255 registers; callers stay within that.

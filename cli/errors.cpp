@@ -1,0 +1,32 @@
+#include "cli/errors.h"
+
+#include "link/engine.h"
+#include "meter/block_io.h"
+#include "platform/tcp.h"
+
+namespace kavro::cli {
+
+std::string ExplicarResultado(int resultado) {
+    std::string texto;
+    switch (resultado) {
+    case MODBUS_OK: texto = "success"; break;
+    case MODBUS_SIN_RESPUESTA: texto = "no reply from the meter, or the request could not be written"; break;
+    case MODBUS_ERROR_CRC: texto = "CRC error in the reply"; break;
+    case MODBUS_EXCEPCION: texto = "exception reply from the meter (or no server address)"; break;
+    case MODBUS_TCP_TIEMPO: texto = "no reply within the TCP wait"; break;
+    case MODBUS_TCP_CERRADO: texto = "the meter closed the connection"; break;
+    case MODBUS_OCUPADO: texto = "a transaction is already in progress"; break;
+    default: texto = std::string("TCP read error: ") + GetTCPErrorString(resultado); break;
+    }
+    return texto + " (" + std::to_string(resultado) + ")";
+}
+
+std::string ExplicarUltimoFallo() {
+    const UltimaTransaccion& t = UltimaTransaccionMedidor();
+    std::string registros = "registers " + std::to_string(t.inicio) + "-" + std::to_string(t.inicio + t.cantidad - 1);
+    if (t.cantidad == 1) registros = "register " + std::to_string(t.inicio);
+    if (t.respuestaAjena) return registros + ": the reply does not carry the requested registers";
+    return registros + ": " + ExplicarResultado(t.resultado);
+}
+
+}  // namespace kavro::cli

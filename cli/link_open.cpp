@@ -1,0 +1,56 @@
+#include "cli/link_open.h"
+
+#include <cstdio>
+
+#include "link/link_control.h"
+#include "link/link_settings.h"
+#include "platform/serial.h"
+#include "platform/tcp.h"
+
+namespace kavro::cli {
+namespace {
+constexpr int COLA_SERIE = 4096;
+// A device given by path is opened under this port number; the engine then
+// addresses it by number like any other serial port.
+constexpr int PUERTO_DISPOSITIVO = 1;
+}  // namespace
+
+int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error) {
+    Identidad = static_cast<std::uint8_t>(o.unidad);
+    Velocidad = o.baudios;
+    Modo = o.modo;
+    Bits = o.bits;
+    Paridad = o.paridad;
+    Stops = o.stops;
+    Telefono[0] = '\0';
+    int r = 0;
+    if (o.enlace == Enlace::Tcp) {
+        Puerto = PUERTO_TCP;
+        std::snprintf(IP, sizeof IP, "%s", o.host.c_str());
+        TCP_Puerto = o.puertoTcp;
+        r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,
+                              static_cast<unsigned short>(TCP_Puerto), IP);
+        if (r < 0) error = "cannot connect to " + o.host + ":" + std::to_string(o.puertoTcp) + ": " + GetTCPErrorString(r);
+    } else {
+        IP[0] = '\0';
+        TCP_Puerto = 0;
+        if (o.dispositivo.empty()) {
+            Puerto = o.puertoSerie;
+            r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops, 0, IP);
+        } else {
+            Puerto = PUERTO_DISPOSITIVO;
+            r = OpenComConfig(Puerto, o.dispositivo.c_str(), Velocidad, Paridad, Bits, Stops, COLA_SERIE, COLA_SERIE);
+        }
+        if (r < 0) {
+            const std::string nombre = o.dispositivo.empty() ? "COM" + std::to_string(o.puertoSerie) : o.dispositivo;
+            error = "cannot open " + nombre + ": " + GetRS232ErrorString(r);
+        }
+    }
+    if (r < 0) return -1;
+    c = Conexion{Puerto, Identidad, o.enlace == Enlace::Tcp ? PuertoDeTrama(o) : 0, IP};
+    return 1;
+}
+
+void CerrarEnlace(const Conexion& c) { Pruv_Cerrar_Puerto(c.puerto); }
+
+}  // namespace kavro::cli

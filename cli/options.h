@@ -1,0 +1,57 @@
+// Command line of kavro-cli: the link to the meter, the command and its
+// options, and the help texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavro::cli {
+
+enum class Enlace { Ninguno, Tcp, Serie };
+enum class Comando { Ninguno, Leer, Registrar };
+enum class Formato { Tabla, Csv, Json };
+// Framing on TCP: by the port rule (502 Modbus TCP, any other RTU over TCP) or forced.
+enum class TramaTcp { PorPuerto, ModbusTcp, Rtu };
+
+struct Opciones {
+    Enlace enlace = Enlace::Ninguno;
+    std::string host;               // --tcp HOST
+    int puertoTcp = 502;            // --tcp HOST:PORT
+    TramaTcp tramaTcp = TramaTcp::PorPuerto;
+    std::string dispositivo;        // --serial DEVICE (a path), empty for COMn
+    int puertoSerie = 0;            // --serial COMn: n
+    int baudios = 9600;
+    int modo = 0;                   // serial framing: 0 8N1, 1 8O1, 2 8E1, 3 8N2
+    int bits = 8, paridad = 0, stops = 1;  // from modo; paridad 0 none, 1 odd, 2 even
+    int unidad = 1;                 // --unit, Modbus identity 0-255
+
+    Comando comando = Comando::Ninguno;
+    std::string bloque;             // read BLOCK
+    Formato formato = Formato::Tabla;
+    double intervalo = 0;           // log --interval SECONDS
+    std::optional<long> cuenta;     // log --count N
+    std::string salida;             // log --out FILE
+
+    bool ayuda = false;             // --help: print help for `comando` (or the tool) and stop
+};
+
+// What parsing gave: options, or a one-line error (exit status 2).
+struct Analisis {
+    Opciones opciones;
+    std::string error;
+};
+
+// The blocks `read` accepts, in the order the help lists them.
+const std::vector<std::string>& Bloques();
+
+Analisis AnalizarArgumentos(const std::vector<std::string>& args);
+
+// Help for the tool (Comando::Ninguno) or for one command.
+std::string Ayuda(Comando comando);
+
+// TCP port whose framing the engine should apply: the engine chooses Modbus
+// TCP for 502 and RTU over TCP for any other port.
+int PuertoDeTrama(const Opciones& o);
+
+}  // namespace kavro::cli

@@ -1,0 +1,176 @@
+#include "link/link_control.h"
+
+#include <cstring>
+
+#include "link/link_settings.h"
+#include "platform/serial.h"
+#include "platform/tcp.h"
+#include "platform/ui.h"
+
+#include "kavro_uir.h"
+
+// Main-window control ids, should the resource header not carry them yet.
+#ifndef PRINCIPAL_PUERTO
+#define PRINCIPAL_PUERTO 9
+#endif
+#ifndef PRINCIPAL_MODO
+#define PRINCIPAL_MODO 10
+#endif
+#ifndef PRINCIPAL_VELOCIDAD
+#define PRINCIPAL_VELOCIDAD 11
+#endif
+#ifndef PRINCIPAL_IP
+#define PRINCIPAL_IP 12
+#endif
+#ifndef PRINCIPAL_TCP_PUERTO
+#define PRINCIPAL_TCP_PUERTO 13
+#endif
+#ifndef PRINCIPAL_IDENTIDAD
+#define PRINCIPAL_IDENTIDAD 15
+#endif
+#ifndef PRINCIPAL_ON_OFF
+#define PRINCIPAL_ON_OFF 17
+#endif
+
+namespace {
+
+constexpr int QUEUE_SERIE = 4096;
+
+const char* const TITULO_TCP = "TCP Client";
+const char* const TEXTO_CONEXION_FALLIDA = "Connection to server failed !";
+const char* const TEXTO_SERVIDOR_CERRO = "Server has closed connection!";
+const char* const TITULO_APERTURA = "Apertura del Puerto";
+
+// The settings that stay fixed while the link is open.
+constexpr int CONTROLES_DE_ENLACE[] = {PRINCIPAL_MODO, PRINCIPAL_VELOCIDAD, PRINCIPAL_PUERTO,
+                                       PRINCIPAL_IP,   PRINCIPAL_TCP_PUERTO, PRINCIPAL_IDENTIDAD};
+
+void atenuarAjustes(int panel, int atenuado) {
+    for (int control : CONTROLES_DE_ENLACE) SetCtrlAttribute(panel, control, ATTR_DIMMED, atenuado);
+}
+
+void tramaDesdeModo() {
+    switch (Modo) {
+    case 0: Bits = 8; Paridad = 0; Stops = 1; break;
+    case 1: Bits = 8; Paridad = 1; Stops = 1; break;
+    case 2: Bits = 8; Paridad = 2; Stops = 1; break;
+    case 3: Bits = 8; Paridad = 0; Stops = 2; break;
+    default: break;  // unchanged
+    }
+}
+
+// Reads the address field into IP. A longer text than IP holds is refused
+// (false) rather than cut into another address.
+bool leerDireccion(int panel) {
+    char campo[64] = "";
+    GetCtrlVal(panel, PRINCIPAL_IP, campo, sizeof campo);
+    const std::size_t largo = std::strlen(campo);
+    if (largo >= sizeof IP) {
+        IP[0] = '\0';
+        return false;
+    }
+    std::memcpy(IP, campo, largo + 1);
+    return true;
+}
+
+}  // namespace
+
+int KAVRO_Port_Open(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) KAVRO_Comunicaciones_On_Off(panel);
+    return 0;
+}
+UI_CALLBACK(KAVRO_Port_Open);
+
+void KAVRO_Comunicaciones_On_Off(int panelPrincipal) {
+    int identidad = 0;
+    GetCtrlVal(panelPrincipal, PRINCIPAL_IDENTIDAD, &identidad);
+    Identidad = static_cast<std::uint8_t>(identidad);
+
+    int encendido = 0;
+    GetCtrlVal(panelPrincipal, PRINCIPAL_ON_OFF, &encendido);
+    if (encendido == 0) {
+        atenuarAjustes(panelPrincipal, 0);
+        Pruv_Cerrar_Puerto(Puerto);
+        return;
+    }
+
+    GetCtrlVal(panelPrincipal, PRINCIPAL_PUERTO, &Puerto);
+    GetCtrlVal(panelPrincipal, PRINCIPAL_VELOCIDAD, &Velocidad);
+    GetCtrlVal(panelPrincipal, PRINCIPAL_MODO, &Modo);
+
+    if (Puerto >= PUERTO_TCP) {
+        const bool direccionValida = leerDireccion(panelPrincipal);
+        GetCtrlVal(panelPrincipal, PRINCIPAL_TCP_PUERTO, &TCP_Puerto);
+        // A port number outside 16 bits would wrap into another port.
+        const bool puertoValido = TCP_Puerto > 0 && TCP_Puerto <= 0xFFFF;
+        int r = -1;
+        if (direccionValida && puertoValido)
+            r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,
+                                  static_cast<unsigned short>(TCP_Puerto), IP);
+        if (r < 0) {
+            MessagePopup(TITULO_TCP, TEXTO_CONEXION_FALLIDA);
+            SetCtrlVal(panelPrincipal, PRINCIPAL_ON_OFF, 0);
+            return;
+        }
+    } else {
+        tramaDesdeModo();
+        TCP_Puerto = 0;
+        IP[0] = '\0';
+        const int r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,
+                                        static_cast<unsigned short>(TCP_Puerto), IP);
+        if (r < 0) {
+            MessagePopup(TITULO_APERTURA, GetRS232ErrorString(r));
+            SetCtrlVal(panelPrincipal, PRINCIPAL_ON_OFF, 0);
+            return;
+        }
+    }
+    atenuarAjustes(panelPrincipal, 1);
+}
+
+int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int stopBits, unsigned short tcpPort,
+                      const char* server) {
+    if (port < static_cast<unsigned>(PUERTO_TCP))
+        return OpenComConfig(static_cast<int>(port), "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
+    Contador_TCP = 1;
+    TCP_Rx_Status = 0;
+    TCP_Bytes_Rx = 0;
+    return ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
+}
+
+int Pruv_Cerrar_Puerto(int port) {
+    if (port < PUERTO_TCP)
+        CloseCom(port);
+    else
+        DisconnectFromTCPServer(TCP_handle);
+    return 0;
+}
+
+int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void*) {
+    switch (eventType) {
+    case TCP_DATAREADY: {
+        unsigned char datos[255];
+        const int n = ClientTCPRead(handle, datos, sizeof datos, 0);
+        if (n < 0) {
+            TCP_Rx_Status = n;
+        } else {
+            std::memcpy(Buffer_Rx_TCP, datos, static_cast<std::size_t>(n));
+            TCP_Bytes_Rx = n;
+            TCP_Rx_Status = 1;
+        }
+        break;
+    }
+    case TCP_DISCONNECT:
+        TCP_Rx_Status = 2;
+        MessagePopup(TITULO_TCP, TEXTO_SERVIDOR_CERRO);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+int KAVRO_Identity(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT)
+        MessagePopup("WARNING", "If you change Modbus Identity, you must reconnect with the new identity");
+    return 0;
+}
+UI_CALLBACK(KAVRO_Identity);

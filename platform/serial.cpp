@@ -1,0 +1,204 @@
+#include "platform/serial.h"
+
+#include <QCoreApplication>
+#include <QSerialPort>
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "platform/program_name.h"
+
+#if __has_include("platform/registry.h")
+#include "platform/registry.h"
+#define KAVRO_HAS_REGISTRY 1
+#endif
+
+namespace {
+
+struct PuertoSerie {
+    std::unique_ptr<QSerialPort> dispositivo;
+    int tiempoMs = 5000;  // until SetComTime says otherwise
+};
+
+std::map<int, PuertoSerie>& puertos() {
+    static std::map<int, PuertoSerie> tabla;
+    return tabla;
+}
+
+PuertoSerie* abierto(int port) {
+    auto it = puertos().find(port);
+    if (it == puertos().end() || !it->second.dispositivo || !it->second.dispositivo->isOpen()) return nullptr;
+    return &it->second;
+}
+
+int milisegundosDesde(std::chrono::steady_clock::time_point inicio) {
+    using namespace std::chrono;
+    return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - inicio).count());
+}
+
+// Without an application object (the command-line program, tests) the port
+// is used in blocking form only, and Qt warns once per open that its socket
+// notifier cannot run. That warning says nothing to the operator: drop it and
+// pass every other message on.
+QtMessageHandler manejadorAnterior = nullptr;
+
+void filtrarAvisoDeNotificador(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (tipo == QtWarningMsg && texto.startsWith(QLatin1String("QSocketNotifier: Can only be used with threads")))
+        return;
+    if (manejadorAnterior) manejadorAnterior(tipo, contexto, texto);
+}
+
+void silenciarAvisoSinAplicacion() {
+    static bool instalado = false;
+    if (instalado || QCoreApplication::instance()) return;
+    instalado = true;
+    manejadorAnterior = qInstallMessageHandler(filtrarAvisoDeNotificador);
+}
+
+int errorDeApertura(QSerialPort::SerialPortError e) {
+    switch (e) {
+    case QSerialPort::DeviceNotFoundError: return SERIE_NO_ENCONTRADO;
+    case QSerialPort::PermissionError: return SERIE_ACCESO_DENEGADO;
+    case QSerialPort::UnsupportedOperationError: return SERIE_PARAMETRO_INVALIDO;
+    default: return SERIE_ERROR_SISTEMA;
+    }
+}
+
+}  // namespace
+
+std::string SerialDeviceName(int port) {
+#ifdef _WIN32
+    return "COM" + std::to_string(port);
+#else
+#ifdef KAVRO_HAS_REGISTRY
+    char clave[64];
+    std::snprintf(clave, sizeof clave, "SOFTWARE\\%s\\Ports", NOMBRE_PROGRAMA);
+    char valor[16];
+    std::snprintf(valor, sizeof valor, "COM%d", port);
+    unsigned char ruta[300] = {};
+    unsigned int longitud = 0;
+    if (WT_RegReadString(REGKEY_HKLM, clave, valor, ruta, static_cast<unsigned>(sizeof ruta), &longitud) >= 0 && ruta[0] != 0)
+        return std::string(reinterpret_cast<const char*>(ruta));
+#endif
+    return "/dev/ttyS" + std::to_string(port - 1);
+#endif
+}
+
+int OpenComConfig(int port, const char* deviceName, long baud, int parity, int dataBits, int stopBits, int, int) {
+    if (port < 1 || port > SERIE_PUERTO_MAXIMO) return SERIE_PUERTO_INVALIDO;
+    QSerialPort::Parity paridad;
+    switch (parity) {
+    case 0: paridad = QSerialPort::NoParity; break;
+    case 1: paridad = QSerialPort::OddParity; break;
+    case 2: paridad = QSerialPort::EvenParity; break;
+    default: return SERIE_PARAMETRO_INVALIDO;
+    }
+    if (dataBits < 5 || dataBits > 8 || (stopBits != 1 && stopBits != 2) || baud <= 0 || baud > 4000000)
+        return SERIE_PARAMETRO_INVALIDO;
+
+    CloseCom(port);
+    silenciarAvisoSinAplicacion();
+    auto dispositivo = std::make_unique<QSerialPort>();
+    const std::string nombre = (deviceName && *deviceName) ? std::string(deviceName) : SerialDeviceName(port);
+    dispositivo->setPortName(QString::fromLocal8Bit(nombre.c_str()));
+    if (!dispositivo->open(QIODevice::ReadWrite)) return errorDeApertura(dispositivo->error());
+    const bool configurado = dispositivo->setBaudRate(static_cast<qint32>(baud)) &&
+                             dispositivo->setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
+                             dispositivo->setParity(paridad) &&
+                             dispositivo->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+                             dispositivo->setFlowControl(QSerialPort::NoFlowControl);
+    if (!configurado) {
+        dispositivo->close();
+        return SERIE_PARAMETRO_INVALIDO;
+    }
+    dispositivo->clear(QSerialPort::AllDirections);
+    puertos()[port].dispositivo = std::move(dispositivo);
+    return 0;
+}
+
+int CloseCom(int port) {
+    auto it = puertos().find(port);
+    if (it == puertos().end()) return SERIE_PUERTO_CERRADO;
+    if (it->second.dispositivo) it->second.dispositivo->close();
+    puertos().erase(it);
+    return 0;
+}
+
+int SetComTime(int port, double seconds) {
+    PuertoSerie* p = abierto(port);
+    if (!p) return SERIE_PUERTO_CERRADO;
+    if (seconds < 0.0 || seconds > 1.0e6) return SERIE_PARAMETRO_INVALIDO;
+    p->tiempoMs = static_cast<int>(seconds * 1000.0 + 0.5);
+    return 0;
+}
+
+int FlushInQ(int port) {
+    PuertoSerie* p = abierto(port);
+    if (!p) return SERIE_PUERTO_CERRADO;
+    // Bytes already delivered by the driver sit in the device's buffer too.
+    p->dispositivo->clear(QSerialPort::Input);
+    p->dispositivo->readAll();
+    return 0;
+}
+
+int FlushOutQ(int port) {
+    PuertoSerie* p = abierto(port);
+    if (!p) return SERIE_PUERTO_CERRADO;
+    p->dispositivo->clear(QSerialPort::Output);
+    return 0;
+}
+
+int ComWrt(int port, const unsigned char* buffer, int count) {
+    PuertoSerie* p = abierto(port);
+    if (!p) return SERIE_PUERTO_CERRADO;
+    if (count < 0 || (count > 0 && !buffer)) return SERIE_PARAMETRO_INVALIDO;
+    if (count == 0) return 0;
+    QSerialPort& d = *p->dispositivo;
+    const qint64 pendientesAntes = d.bytesToWrite();
+    if (d.write(reinterpret_cast<const char*>(buffer), count) != count) return SERIE_ERROR_SISTEMA;
+    const auto inicio = std::chrono::steady_clock::now();
+    while (d.bytesToWrite() > 0) {
+        const int resto = p->tiempoMs - milisegundosDesde(inicio);
+        if (resto <= 0 || !d.waitForBytesWritten(resto)) break;
+    }
+    const qint64 sinSalir = d.bytesToWrite() - pendientesAntes;
+    if (sinSalir <= 0) return count;
+    return sinSalir >= count ? 0 : count - static_cast<int>(sinSalir);
+}
+
+int ComRd(int port, unsigned char* buffer, int count) {
+    PuertoSerie* p = abierto(port);
+    if (!p) return SERIE_PUERTO_CERRADO;
+    if (count < 0 || (count > 0 && !buffer)) return SERIE_PARAMETRO_INVALIDO;
+    QSerialPort& d = *p->dispositivo;
+    const auto inicio = std::chrono::steady_clock::now();
+    int leidos = 0;
+    while (leidos < count) {
+        const qint64 n = d.read(reinterpret_cast<char*>(buffer) + leidos, count - leidos);
+        if (n < 0) break;
+        leidos += static_cast<int>(n);
+        if (leidos >= count) break;
+        const int resto = p->tiempoMs - milisegundosDesde(inicio);
+        if (resto <= 0) break;
+        if (!d.waitForReadyRead(resto) && d.bytesAvailable() == 0) {
+            // A wait can end early on a device error; stop only when time is up.
+            if (milisegundosDesde(inicio) >= p->tiempoMs || d.error() == QSerialPort::ResourceError) break;
+        }
+    }
+    return leidos;
+}
+
+const char* GetRS232ErrorString(int errorCode) {
+    switch (errorCode) {
+    case SERIE_ERROR_SISTEMA: return "Unknown system error in the serial port.";
+    case SERIE_PUERTO_INVALIDO: return "Invalid port number.";
+    case SERIE_PUERTO_CERRADO: return "Port is not open.";
+    case SERIE_NO_ENCONTRADO: return "The serial port's device was not found.";
+    case SERIE_ACCESO_DENEGADO: return "The serial port is in use or access to it was denied.";
+    case SERIE_PARAMETRO_INVALIDO: return "Invalid serial port setting (baud rate, parity, data bits or stop bits).";
+    default: return errorCode >= 0 ? "No error." : "Unknown serial port error.";
+    }
+}

@@ -1,0 +1,136 @@
+// Private to the widget implementation of platform/ui.h (ui_qt*.cpp): the
+// records behind panel, control and menu-bar handles, and the helpers the
+// files share. Handles index these records; a widget never outlives the
+// question "is this handle still valid?", which every event asks again after
+// a callback returns (a callback may discard its own panel).
+#pragma once
+
+#include <QColor>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+namespace uiqt {
+
+enum class Kind { Command, Toggle, Ring, Numeric, String, Text, Led, Picture, Frame, Timer, Tab, Table };
+
+enum class NumberType { Int, Unsigned, Double };
+
+struct Control {
+    int id = 0;
+    Kind kind = Kind::Text;
+    QPointer<QWidget> body;   // the control itself; null for a timer
+    QPointer<QLabel> label;   // its label, for kinds whose label stands outside
+    bool labelLeft = false;   // label to the left of the body, else above it
+    QPointer<QTimer> timer;
+    std::string callbackName;
+    CtrlCallbackPtr callback = nullptr;
+    void* callbackData = nullptr;
+
+    NumberType numberType = NumberType::Double;
+    int precision = 2;             // numeric and table: decimals shown
+    bool commitOnEnterOnly = false;
+    QString onText, offText;       // toggle
+    QColor onColor, offColor;      // led
+    bool ringArrows = true;
+    QString imageFile;             // picture
+    bool tickRunning = false;      // timer: a tick's callback has not returned yet
+    bool autoSize = false;         // text: the body follows the length of its text
+    std::vector<int> pages;        // tab: the page panels
+};
+
+struct Panel {
+    int handle = 0;
+    int owner = 0;                  // for a tab page: the panel holding the tab; else 0
+    QPointer<QWidget> window;       // the top-level window, or the tab page
+    QPointer<QWidget> content;      // the area controls are placed on
+    std::map<int, Control> controls;
+    std::string callbackName;
+    PanelCallbackPtr callback = nullptr;
+    void* callbackData = nullptr;
+    int menuBar = 0;
+    bool canMinimize = true, canMaximize = true, sizable = false;
+};
+
+struct MenuItem {
+    int id = 0;
+    QPointer<QAction> action;
+    std::string callbackName;
+    MenuCallbackPtr callback = nullptr;
+};
+
+struct MenuBar {
+    int handle = 0;
+    int panel = 0;
+    QPointer<QMenuBar> bar;
+    std::map<int, MenuItem> items;
+};
+
+// A round indicator lamp.
+class LedWidget : public QWidget {
+public:
+    explicit LedWidget(QWidget* parent) : QWidget(parent) {}
+    bool on = false;
+    QColor onColor{0x2E, 0xB8, 0x4F};
+    QColor offColor{0x5A, 0x62, 0x6B};
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// ---- Registry (ui_qt_core.cpp) ----
+Panel* findPanel(int handle);
+Control* findControl(int panel, int control);
+MenuBar* findMenuBar(int handle);
+Panel& addPanel();           // a new record with a fresh handle
+MenuBar& addMenuBar(int panel);
+void erasePanel(int handle);  // the record only; widgets are the caller's
+void eraseMenuBar(int handle);
+bool applicationReady();
+
+// ---- Text (ui_qt_core.cpp) ----
+QString fromCp1252(const char* text);
+std::string toCp1252(const QString& text);
+// Copies text into value (size bytes with the terminator).
+void copyOut(const std::string& text, char* value, std::size_t size);
+
+// ---- Events (ui_qt_core.cpp) ----
+int deliverCtrl(int panel, int control, int event, int data1 = 0, int data2 = 0);
+int deliverPanel(int panel, int event);
+void deliverMenu(int menuBar, int item);
+void deliverTick(int panel, int control);
+// Drops a discarded panel from the pop-up stack.
+void forgetPopup(int panel);
+
+// ---- Building (ui_qt_loader.cpp) ----
+// Button, menu, frame and tab captions: '&' would mark a shortcut letter, and
+// the program's texts mean it literally.
+QString caption(const QString& text);
+QString uncaption(const QString& text);
+// A new top-level panel window with a client area of the given size.
+Panel& createWindowPanel(const QString& title, int width, int height);
+// Builds one control from its resource description onto `panel`; false with
+// `error` set when the description is unusable.
+bool createControl(Panel& panel, const QJsonObject& spec, QString& error);
+void placeLabel(Control& control);
+// An image file looked up in the working directory, then the program's.
+QString locateFile(const QString& name);
+
+// ---- Values (ui_qt_values.cpp) ----
+QString formatNumber(double value, int precision);
+
+}  // namespace uiqt

@@ -1,0 +1,622 @@
+// The panel resource loader: reads "KAVRO.uir" (JSON, see docs/uir-format.md)
+// and builds a panel's window, controls, tab pages, timers and menu bar.
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/paths.h"
+#include "platform/ui_qt_internal.h"
+
+namespace uiqt {
+namespace {
+
+std::string lastError;
+
+// The top-level window of a panel. Its close box asks the panel callback
+// (event 11); the window itself stays open: the program decides.
+class PanelWindow : public QWidget {
+public:
+    explicit PanelWindow(int handle) : QWidget(nullptr), handle_(handle) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        deliverPanel(handle_, EVENT_CLOSE);
+    }
+
+private:
+    int handle_;
+};
+
+// Mouse and key events of one control, turned into callback events.
+class ControlEvents : public QObject {
+public:
+    ControlEvents(QObject* parent, int panel, int control) : QObject(parent), panel_(panel), control_(control) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        Control* c = findControl(panel_, control_);
+        if (c == nullptr) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton) {
+                deliverCtrl(panel_, control_, EVENT_RIGHT_CLICK);
+                return true;
+            }
+            if (mouse->button() == Qt::LeftButton && c->kind == Kind::Toggle && c->body && c->body->isEnabled()) {
+                // The switch has not moved yet: the callback reads the old value.
+                deliverCtrl(panel_, control_, EVENT_LEFT_CLICK);
+                Control* after = findControl(panel_, control_);
+                return after == nullptr || !after->body || !after->body->isEnabled();
+            }
+            return false;
+        }
+        case QEvent::ContextMenu:
+            return true;  // a right click is the program's event, not a menu
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && c->kind == Kind::Numeric && c->commitOnEnterOnly) {
+                if (auto* spin = qobject_cast<QAbstractSpinBox*>(c->body.data())) spin->interpretText();
+                deliverCtrl(panel_, control_, EVENT_COMMIT);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+        (void)watched;
+    }
+
+private:
+    int panel_;
+    int control_;
+};
+
+void watchEvents(QWidget* body, int panel, int control) {
+    auto* filter = new ControlEvents(body, panel, control);
+    body->installEventFilter(filter);
+    for (QWidget* child : body->findChildren<QWidget*>()) child->installEventFilter(filter);
+}
+
+int intOf(const QJsonObject& o, const char* key, int fallback) {
+    const QJsonValue v = o.value(key);
+    return v.isDouble() ? v.toInt() : fallback;
+}
+
+double doubleOf(const QJsonObject& o, const char* key, double fallback) {
+    const QJsonValue v = o.value(key);
+    return v.isDouble() ? v.toDouble() : fallback;
+}
+
+int textWidth(const QWidget* w, const QString& text) { return w->fontMetrics().horizontalAdvance(text); }
+
+struct CachedDocument {
+    QDateTime modified;
+    qint64 size = -1;
+    QJsonDocument document;
+};
+std::map<QString, CachedDocument> documents;
+
+// The parsed resource file, or null with lastError set.
+const QJsonDocument* readResource(const QString& path, const QString& name) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        lastError = toCp1252(QString("%1: file not found (%2)").arg(name, QDir::toNativeSeparators(path)));
+        return nullptr;
+    }
+    auto it = documents.find(path);
+    if (it != documents.end() && it->second.modified == info.lastModified() && it->second.size == info.size())
+        return &it->second.document;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        lastError = toCp1252(QString("%1: cannot be read: %2").arg(name, file.errorString()));
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error{};
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (doc.isNull()) {
+        const int line = static_cast<int>(bytes.left(error.offset).count('\n')) + 1;
+        lastError = toCp1252(QString("%1: line %2: %3").arg(name).arg(line).arg(error.errorString()));
+        return nullptr;
+    }
+    if (!doc.isObject() || !doc.object().value("panels").isArray()) {
+        lastError = toCp1252(QString("%1: not a panel resource file (no \"panels\" list)").arg(name));
+        return nullptr;
+    }
+    CachedDocument& cached = documents[path];
+    cached.modified = info.lastModified();
+    cached.size = info.size();
+    cached.document = std::move(doc);
+    return &cached.document;
+}
+
+void warnUnknownCallback(const Panel& panel, int control, const std::string& name) {
+    std::fprintf(stderr, "KAVRO: panel %d control %d: no callback is registered as \"%s\"\n", panel.handle, control,
+                 name.c_str());
+}
+
+// A field the operator reads but does not edit: shaded, out of the tab order.
+template <typename Field>
+void showAsIndicator(Field* field) {
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, QColor(0xEC, 0xF0, 0xF4));
+    field->setPalette(pal);
+}
+
+QDoubleSpinBox* makeNumeric(QWidget* parent, Control& c, const QJsonObject& spec) {
+    auto* spin = new QDoubleSpinBox(parent);
+    spin->setLocale(QLocale::c());
+    spin->setKeyboardTracking(false);
+    spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    spin->setAccelerated(true);
+    const QString type = spec.value("data_type").toString("double");
+    c.numberType = type == "int" ? NumberType::Int : type == "unsigned" ? NumberType::Unsigned : NumberType::Double;
+    double lo = -1e12, hi = 1e12;
+    if (c.numberType == NumberType::Int) lo = INT_MIN, hi = INT_MAX;
+    if (c.numberType == NumberType::Unsigned) lo = 0, hi = UINT_MAX;
+    c.precision = c.numberType == NumberType::Double ? intOf(spec, "precision", 2) : 0;
+    spin->setDecimals(c.precision);
+    spin->setRange(doubleOf(spec, "min", lo), doubleOf(spec, "max", hi));
+    spin->setSingleStep(doubleOf(spec, "increment", 1.0));
+    const QString units = spec.value("units").toString();
+    if (!units.isEmpty()) spin->setSuffix(" " + units);
+    spin->setValue(doubleOf(spec, "value", std::max(0.0, spin->minimum())));
+    if (spec.value("readonly").toBool()) {
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        showAsIndicator(spin);
+    }
+    c.commitOnEnterOnly = spec.value("commit").toString() == "enter";
+    return spin;
+}
+
+QTableWidget* makeTable(QWidget* parent, Control& c, const QJsonObject& spec) {
+    const int rows = std::max(1, intOf(spec, "rows", 1));
+    const int columns = std::max(1, intOf(spec, "columns", 1));
+    auto* table = new QTableWidget(rows, columns, parent);
+    c.precision = intOf(spec, "precision", 2);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setAlternatingRowColors(true);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->horizontalHeader()->setDefaultSectionSize(intOf(spec, "column_width", 64));
+    table->horizontalHeader()->setHighlightSections(false);
+    table->verticalHeader()->setDefaultSectionSize(24);
+    table->verticalHeader()->setHighlightSections(false);
+    QStringList columnLabels, rowLabels;
+    for (const QJsonValue v : spec.value("column_labels").toArray()) columnLabels << v.toString();
+    for (const QJsonValue v : spec.value("row_labels").toArray()) rowLabels << v.toString();
+    while (columnLabels.size() < columns) columnLabels << QString::number(columnLabels.size() + 1);
+    while (rowLabels.size() < rows) rowLabels << QString::number(rowLabels.size() + 1);
+    table->setHorizontalHeaderLabels(columnLabels);
+    table->setVerticalHeaderLabels(rowLabels);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < columns; ++col) {
+            auto* item = new QTableWidgetItem(formatNumber(0.0, c.precision));
+            item->setData(Qt::UserRole, 0.0);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(r, col, item);
+        }
+    return table;
+}
+
+QSize defaultSize(Kind kind, QWidget* body, const QString& label) {
+    switch (kind) {
+    case Kind::Command: return {std::max(90, textWidth(body, label) + 28), 30};
+    case Kind::Toggle: return {90, 30};
+    case Kind::Ring: return {130, 26};
+    case Kind::Numeric: return {110, 26};
+    case Kind::String: return {150, 26};
+    case Kind::Led: return {18, 18};
+    case Kind::Picture: return {32, 32};
+    case Kind::Frame: return {200, 100};
+    case Kind::Tab: return {480, 200};
+    case Kind::Table: {
+        auto* t = static_cast<QTableWidget*>(body);
+        const int w = t->verticalHeader()->sizeHint().width() + t->horizontalHeader()->length() + 4;
+        const int h = t->horizontalHeader()->sizeHint().height() + t->verticalHeader()->length() + 4;
+        return {w, h};
+    }
+    default: return body->sizeHint();
+    }
+}
+
+const std::map<QString, Kind> kKinds = {
+    {"command", Kind::Command}, {"toggle", Kind::Toggle}, {"ring", Kind::Ring},       {"numeric", Kind::Numeric},
+    {"string", Kind::String},   {"text", Kind::Text},     {"led", Kind::Led},         {"picture", Kind::Picture},
+    {"frame", Kind::Frame},     {"timer", Kind::Timer},   {"tab", Kind::Tab},         {"table", Kind::Table},
+};
+
+void buildMenu(MenuBar& bar, QMenuBar* qbar, QMenu* into, const QJsonArray& items) {
+    for (const QJsonValue v : items) {
+        const QJsonObject m = v.toObject();
+        MenuItem item;
+        item.id = intOf(m, "id", 0);
+        const QString text = caption(m.value("label").toString());
+        if (m.value("items").isArray()) {
+            QMenu* menu = into != nullptr ? into->addMenu(text) : qbar->addMenu(text);
+            item.action = menu->menuAction();
+            buildMenu(bar, qbar, menu, m.value("items").toArray());
+        } else {
+            item.action = into != nullptr ? into->addAction(text) : qbar->addAction(text);
+            const int barHandle = bar.handle, id = item.id;
+            QObject::connect(item.action.data(), &QAction::triggered, item.action.data(),
+                             [barHandle, id] { deliverMenu(barHandle, id); });
+        }
+        item.action->setData(item.id);
+        item.action->setObjectName(QString("menu_%1").arg(item.id));
+        item.callbackName = m.value("callback").toString().toStdString();
+        if (!item.callbackName.empty()) {
+            item.callback = FindMenuCallback(item.callbackName.c_str());
+            if (item.callback == nullptr)
+                std::fprintf(stderr, "KAVRO: menu item %d: no callback is registered as \"%s\"\n", item.id,
+                             item.callbackName.c_str());
+        }
+        bar.items[item.id] = item;
+    }
+}
+
+bool buildPanel(Panel& panel, const QJsonObject& spec, QString& error) {
+    panel.callbackName = spec.value("callback").toString().toStdString();
+    if (!panel.callbackName.empty()) {
+        panel.callback = FindPanelCallback(panel.callbackName.c_str());
+        if (panel.callback == nullptr)
+            std::fprintf(stderr, "KAVRO: panel %d: no callback is registered as \"%s\"\n", intOf(spec, "resource", 0),
+                         panel.callbackName.c_str());
+    }
+    if (spec.value("menubar").isObject()) {
+        MenuBar& bar = addMenuBar(panel.handle);
+        panel.menuBar = bar.handle;
+        auto* qbar = new QMenuBar(panel.window);
+        bar.bar = qbar;
+        static_cast<QVBoxLayout*>(panel.window->layout())->setMenuBar(qbar);
+        buildMenu(bar, qbar, nullptr, spec.value("menubar").toObject().value("items").toArray());
+    }
+    const QJsonArray controls = spec.value("controls").toArray();
+    for (int i = 0; i < controls.size(); ++i) {
+        if (!createControl(panel, controls.at(i).toObject(), error)) {
+            error = QString("control #%1: %2").arg(i).arg(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString caption(const QString& text) {
+    QString out = text;
+    return out.replace('&', "&&");
+}
+
+QString uncaption(const QString& text) {
+    QString out = text;
+    return out.replace("&&", "&");
+}
+
+void LedWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal d = std::min(width(), height()) - 2.0;
+    const QRectF r((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+    QColor fill = on ? onColor : offColor;
+    if (!isEnabled()) fill = fill.lighter(150);
+    QRadialGradient g(r.center() - QPointF(d / 5, d / 5), d * 0.75);
+    g.setColorAt(0, fill.lighter(on ? 160 : 130));
+    g.setColorAt(1, fill);
+    p.setBrush(g);
+    p.setPen(QPen(QColor(0x30, 0x34, 0x3A), 1));
+    p.drawEllipse(r);
+}
+
+QString locateFile(const QString& name) {
+    if (name.isEmpty()) return QString();
+    if (QFileInfo(name).isAbsolute()) return name;
+    if (QFileInfo(QDir::current().filePath(name)).isFile()) return QDir::current().filePath(name);
+    const QString inProgramDir = QString::fromStdString(ProgramFile(name.toStdString().c_str()));
+    return QFileInfo(inProgramDir).isFile() ? inProgramDir : QString();
+}
+
+Panel& createWindowPanel(const QString& title, int width, int height) {
+    Panel& panel = addPanel();
+    auto* window = new PanelWindow(panel.handle);
+    window->setWindowTitle(title);
+    window->setObjectName(QString("panel_%1").arg(panel.handle));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* content = new QWidget(window);
+    content->setFixedSize(std::max(1, width), std::max(1, height));
+    layout->addWidget(content);
+    panel.window = window;
+    panel.content = content;
+    return panel;
+}
+
+void placeLabel(Control& c) {
+    if (!c.label || !c.body) return;
+    c.label->adjustSize();
+    const QRect b = c.body->geometry();
+    const QSize s = c.label->sizeHint();
+    if (c.labelLeft)
+        c.label->setGeometry(b.left() - 6 - s.width(), b.top() + (b.height() - s.height()) / 2, s.width(), s.height());
+    else
+        c.label->setGeometry(b.left(), b.top() - s.height() - 2, std::max(s.width(), b.width()), s.height());
+    c.label->setVisible(c.body->isVisibleTo(c.body->parentWidget()) && !c.label->text().isEmpty());
+}
+
+bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
+    const int id = intOf(spec, "id", 0);
+    if (id <= 0) {
+        error = "missing positive \"id\"";
+        return false;
+    }
+    if (panel.controls.count(id) != 0) {
+        error = QString("id %1 is used twice").arg(id);
+        return false;
+    }
+    const auto kindIt = kKinds.find(spec.value("kind").toString());
+    if (kindIt == kKinds.end()) {
+        error = QString("unknown kind \"%1\"").arg(spec.value("kind").toString());
+        return false;
+    }
+    Control& c = panel.controls[id];
+    c.id = id;
+    c.kind = kindIt->second;
+    QWidget* parent = panel.content;
+    const QString label = spec.value("label").toString();
+    const int handle = panel.handle;
+    bool outsideLabel = true;
+
+    switch (c.kind) {
+    case Kind::Command: {
+        auto* button = new QPushButton(caption(label), parent);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button, [handle, id] { deliverCtrl(handle, id, EVENT_COMMIT); });
+        c.body = button;
+        outsideLabel = false;
+        break;
+    }
+    case Kind::Toggle: {
+        auto* button = new QPushButton(parent);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        c.onText = spec.value("on_text").toString("ON");
+        c.offText = spec.value("off_text").toString("OFF");
+        const bool on = spec.value("value").toInt() != 0;
+        button->setChecked(on);
+        button->setText(caption(on ? c.onText : c.offText));
+        button->setStyleSheet(
+            "QPushButton { border: 1px solid #8a939c; border-radius: 4px; padding: 3px 10px;"
+            " background: #e4e7eb; color: #30343a; font-weight: bold; }"
+            "QPushButton:checked { background: #2e9e55; border-color: #217a40; color: white; }"
+            "QPushButton:disabled { color: #9aa1a8; }");
+        QObject::connect(button, &QPushButton::toggled, button, [handle, id](bool checked) {
+            if (Control* t = findControl(handle, id)) {
+                static_cast<QPushButton*>(t->body.data())->setText(caption(checked ? t->onText : t->offText));
+                deliverCtrl(handle, id, EVENT_COMMIT);
+            }
+        });
+        c.body = button;
+        break;
+    }
+    case Kind::Ring: {
+        auto* combo = new QComboBox(parent);
+        for (const QJsonValue v : spec.value("items").toArray()) {
+            const QJsonObject item = v.toObject();
+            combo->addItem(item.value("label").toString(), item.value("value").toInt());
+        }
+        if (spec.value("value").isDouble()) {
+            const int at = combo->findData(spec.value("value").toInt());
+            if (at >= 0) combo->setCurrentIndex(at);
+        }
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [handle, id](int) { deliverCtrl(handle, id, EVENT_COMMIT); });
+        c.body = combo;
+        break;
+    }
+    case Kind::Numeric: {
+        QDoubleSpinBox* spin = makeNumeric(parent, c, spec);
+        if (!c.commitOnEnterOnly)
+            QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin,
+                             [handle, id](double) { deliverCtrl(handle, id, EVENT_COMMIT); });
+        c.body = spin;
+        break;
+    }
+    case Kind::String: {
+        auto* edit = new QLineEdit(spec.value("value").toString(), parent);
+        if (spec.value("max_length").isDouble()) edit->setMaxLength(spec.value("max_length").toInt());
+        if (spec.value("readonly").toBool()) showAsIndicator(edit);
+        QObject::connect(edit, &QLineEdit::returnPressed, edit, [handle, id] { deliverCtrl(handle, id, EVENT_COMMIT); });
+        c.body = edit;
+        break;
+    }
+    case Kind::Text: {
+        const QString text = spec.contains("value") ? spec.value("value").toString() : label;
+        auto* message = new QLabel(text, parent);
+        message->setTextFormat(Qt::PlainText);
+        QFont font = message->font();
+        if (spec.value("bold").toBool()) font.setBold(true);
+        if (spec.value("size").isDouble()) font.setPointSizeF(spec.value("size").toDouble());
+        message->setFont(font);
+        const QString align = spec.value("align").toString();
+        message->setAlignment((align == "center"  ? Qt::AlignHCenter
+                               : align == "right" ? Qt::AlignRight
+                                                  : Qt::AlignLeft) |
+                              Qt::AlignVCenter);
+        c.autoSize = !spec.value("width").isDouble();
+        if (!c.autoSize) message->setWordWrap(true);
+        c.body = message;
+        outsideLabel = false;
+        break;
+    }
+    case Kind::Led: {
+        auto* led = new LedWidget(parent);
+        if (spec.value("on_color").isString()) led->onColor = QColor(spec.value("on_color").toString());
+        if (spec.value("off_color").isString()) led->offColor = QColor(spec.value("off_color").toString());
+        led->on = spec.value("value").toInt() != 0;
+        c.body = led;
+        break;
+    }
+    case Kind::Picture: {
+        auto* picture = new QLabel(parent);
+        picture->setAlignment(Qt::AlignCenter);
+        c.body = picture;
+        break;
+    }
+    case Kind::Frame: {
+        auto* frame = new QGroupBox(caption(label), parent);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        c.body = frame;
+        outsideLabel = false;
+        break;
+    }
+    case Kind::Timer: {
+        auto* timer = new QTimer(parent);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(static_cast<int>(std::lround(doubleOf(spec, "interval", 1.0) * 1000.0)));
+        QObject::connect(timer, &QTimer::timeout, timer, [handle, id] { deliverTick(handle, id); });
+        c.timer = timer;
+        if (spec.value("enabled").toBool(true)) timer->start();
+        outsideLabel = false;
+        break;
+    }
+    case Kind::Tab: {
+        auto* tabs = new QTabWidget(parent);
+        c.body = tabs;
+        const QJsonArray pages = spec.value("pages").toArray();
+        for (int p = 0; p < pages.size(); ++p) {
+            const QJsonObject page = pages.at(p).toObject();
+            auto* pageWidget = new QWidget(tabs);
+            tabs->addTab(pageWidget, caption(page.value("label").toString()));
+            Panel& pagePanel = addPanel();
+            pagePanel.owner = handle;
+            pagePanel.window = pageWidget;
+            pagePanel.content = pageWidget;
+            pageWidget->setObjectName(QString("panel_%1").arg(pagePanel.handle));
+            c.pages.push_back(pagePanel.handle);
+            const QJsonArray pageControls = page.value("controls").toArray();
+            for (int i = 0; i < pageControls.size(); ++i)
+                if (!createControl(pagePanel, pageControls.at(i).toObject(), error)) {
+                    error = QString("page %1 control #%2: %3").arg(p).arg(i).arg(error);
+                    return false;
+                }
+        }
+        if (spec.value("value").isDouble()) tabs->setCurrentIndex(spec.value("value").toInt());
+        outsideLabel = false;
+        break;
+    }
+    case Kind::Table: c.body = makeTable(parent, c, spec); break;
+    }
+
+    Control& made = panel.controls[id];  // the map is stable; keep one name
+    made.callbackName = spec.value("callback").toString().toStdString();
+    if (!made.callbackName.empty()) {
+        made.callback = FindCtrlCallback(made.callbackName.c_str());
+        if (made.callback == nullptr) warnUnknownCallback(panel, id, made.callbackName);
+    }
+    if (!made.body) return true;  // a timer
+
+    QWidget* body = made.body;
+    body->setObjectName(QString("ctrl_%1").arg(id));
+    const QSize size = defaultSize(made.kind, body, label);
+    if (made.kind == Kind::Text && made.autoSize) {
+        body->adjustSize();
+        body->move(intOf(spec, "left", 0), intOf(spec, "top", 0));
+    } else {
+        body->setGeometry(intOf(spec, "left", 0), intOf(spec, "top", 0), intOf(spec, "width", size.width()),
+                          intOf(spec, "height", size.height()));
+    }
+    if (made.kind == Kind::Picture && spec.value("image").isString()) {
+        made.imageFile = spec.value("image").toString();
+        const QString path = locateFile(made.imageFile);
+        if (!path.isEmpty())
+            static_cast<QLabel*>(body)->setPixmap(QIcon(path).pixmap(body->size() - QSize(2, 2)));
+    }
+    if (made.kind == Kind::Frame) body->lower();
+    if (spec.value("tooltip").isString()) body->setToolTip(spec.value("tooltip").toString());
+    if (spec.value("dimmed").toBool()) body->setEnabled(false);
+    if (spec.contains("visible") && !spec.value("visible").toBool(true)) body->setVisible(false);
+    if (outsideLabel) {
+        made.labelLeft = spec.value("label_position").toString() == "left";
+        auto* l = new QLabel(label, parent);
+        l->setTextFormat(Qt::PlainText);
+        l->setObjectName(QString("label_%1").arg(id));
+        l->setAlignment(made.labelLeft ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignBottom));
+        made.label = l;
+        l->setEnabled(body->isEnabled());
+        placeLabel(made);
+    }
+    watchEvents(body, handle, id);
+    return true;
+}
+
+}  // namespace uiqt
+
+using namespace uiqt;
+
+int LoadPanel(int, const char* fileName, int resourceId) {
+    const QString name = QString::fromLocal8Bit(fileName != nullptr ? fileName : "");
+    if (!applicationReady()) {
+        lastError = toCp1252(name + ": the user interface has not been started");
+        return -1;
+    }
+    const QString path = QString::fromStdString(ProgramFile(name.toLocal8Bit().constData()));
+    const QJsonDocument* doc = readResource(path, name);
+    if (doc == nullptr) return -2;
+    const QJsonArray list = doc->object().value("panels").toArray();
+    for (const QJsonValue v : list) {
+        const QJsonObject spec = v.toObject();
+        if (intOf(spec, "resource", 0) != resourceId) continue;
+        Panel& panel = createWindowPanel(spec.value("title").toString(), intOf(spec, "width", 400),
+                                         intOf(spec, "height", 300));
+        const int handle = panel.handle;
+        QString error;
+        if (!buildPanel(panel, spec, error)) {
+            DiscardPanel(handle);
+            lastError = toCp1252(QString("%1: panel %2: %3").arg(name).arg(resourceId).arg(error));
+            return -3;
+        }
+        return handle;
+    }
+    lastError = toCp1252(QString("%1: panel %2 not found").arg(name).arg(resourceId));
+    return -4;
+}
+
+const char* UI_LastError() { return uiqt::lastError.c_str(); }

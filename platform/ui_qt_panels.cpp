@@ -1,0 +1,259 @@
+// Panels of the widget user interface: showing, hiding, discarding, panels
+// and controls built at run time, modal pop-ups, tab pages, menu bars and the
+// attributes of panels and menu items.
+#include <QAction>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "platform/ui_qt_internal.h"
+
+namespace uiqt {
+namespace {
+
+std::vector<int> popups;  // installed pop-ups, topmost last
+
+Panel* windowPanel(int handle) {
+    Panel* p = findPanel(handle);
+    return p != nullptr && p->owner == 0 && p->window ? p : nullptr;
+}
+
+// The panel and, depth first, the panels of its tab pages.
+void collect(int handle, std::vector<int>& out) {
+    Panel* p = findPanel(handle);
+    if (p == nullptr) return;
+    out.push_back(handle);
+    for (auto& [id, c] : p->controls)
+        for (int page : c.pages) collect(page, out);
+}
+
+void applyWindowFlags(Panel& p) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (p.canMinimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (p.canMaximize && p.sizable) flags |= Qt::WindowMaximizeButtonHint;
+    const bool shown = p.window->isVisible();
+    p.window->setWindowFlags(flags);
+    if (shown) p.window->show();  // changing the flags hides a window
+}
+
+}  // namespace
+
+void forgetPopup(int panel) { popups.erase(std::remove(popups.begin(), popups.end(), panel), popups.end()); }
+
+}  // namespace uiqt
+
+using namespace uiqt;
+
+int DisplayPanel(int panel) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr) return -1;
+    if (p->owner != 0) return 0;  // a tab page shows with its tab
+    p->window->show();
+    p->window->raise();
+    p->window->activateWindow();
+    return 0;
+}
+
+int HidePanel(int panel) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr) return -1;
+    if (p->owner == 0) p->window->hide();
+    return 0;
+}
+
+// Safe from inside a callback of the panel itself: the handle is invalid and
+// the timers are stopped at once; the widgets go when the event that is being
+// handled is over.
+int DiscardPanel(int panel) {
+    Panel* p = windowPanel(panel);
+    if (p == nullptr) return -1;
+    std::vector<int> all;
+    collect(panel, all);
+    QPointer<QWidget> window = p->window;
+    if (p->menuBar != 0) eraseMenuBar(p->menuBar);
+    for (int h : all) {
+        if (Panel* each = findPanel(h))
+            for (auto& [id, c] : each->controls)
+                if (c.timer) c.timer->stop();
+        forgetPopup(h);
+        erasePanel(h);
+    }
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+    return 0;
+}
+
+int NewPanel(int, const char* title, int top, int left, int height, int width) {
+    if (!applicationReady() || width <= 0 || height <= 0) return -1;
+    Panel& p = createWindowPanel(fromCp1252(title), width, height);
+    p.window->adjustSize();
+    QPoint at(left, top);
+    if (top == VAL_AUTO_CENTER || left == VAL_AUTO_CENTER) {
+        const QRect screen = QGuiApplication::primaryScreen() != nullptr
+                                 ? QGuiApplication::primaryScreen()->availableGeometry()
+                                 : QRect(0, 0, 1024, 768);
+        const QPoint centred = screen.center() - QPoint(p.window->width() / 2, p.window->height() / 2);
+        if (left == VAL_AUTO_CENTER) at.setX(centred.x());
+        if (top == VAL_AUTO_CENTER) at.setY(centred.y());
+    }
+    p.window->move(at);
+    return p.handle;
+}
+
+int NewCtrl(int panel, int style, const char* label, int top, int left) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr) return -1;
+    QJsonObject spec;
+    switch (style) {
+    case CTRL_COMMAND_BUTTON: spec["kind"] = "command"; break;
+    case CTRL_RING: spec["kind"] = "ring"; break;
+    case CTRL_TEXT_MSG:
+        spec["kind"] = "text";
+        spec["value"] = fromCp1252(label);
+        break;
+    default: return -1;
+    }
+    const int id = p->controls.empty() ? 1 : p->controls.rbegin()->first + 1;
+    spec["id"] = id;
+    spec["label"] = fromCp1252(label);
+    spec["top"] = top;
+    spec["left"] = left;
+    QString error;
+    if (!createControl(*p, spec, error)) return -1;
+    Control* c = findControl(panel, id);
+    if (c->body) c->body->show();
+    if (c->label) placeLabel(*c);
+    return id;
+}
+
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr callback, void* callbackData) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr) return -1;
+    c->callback = callback;
+    c->callbackData = callbackData;
+    c->callbackName.clear();
+    return 0;
+}
+
+int InstallPopup(int panel) {
+    Panel* p = windowPanel(panel);
+    if (p == nullptr) return -1;
+    if (p->window->isVisible()) p->window->hide();  // modality changes only while hidden
+    p->window->setWindowModality(Qt::ApplicationModal);
+    forgetPopup(panel);
+    popups.push_back(panel);
+    p->window->show();
+    p->window->raise();
+    p->window->activateWindow();
+    return 0;
+}
+
+int RemovePopup(int) {
+    if (popups.empty()) return -1;
+    const int top = popups.back();
+    popups.pop_back();
+    if (Panel* p = windowPanel(top)) {
+        p->window->hide();
+        p->window->setWindowModality(Qt::NonModal);
+    }
+    return 0;
+}
+
+int GetPanelHandleFromTabPage(int panel, int tab, int page, int* pagePanel) {
+    Control* c = findControl(panel, tab);
+    if (c == nullptr || c->kind != Kind::Tab || page < 0 || page >= static_cast<int>(c->pages.size())) return -1;
+    if (pagePanel != nullptr) *pagePanel = c->pages[static_cast<std::size_t>(page)];
+    return 0;
+}
+
+int GetPanelMenuBar(int panel) {
+    Panel* p = findPanel(panel);
+    return p != nullptr && p->menuBar > 0 ? p->menuBar : -1;
+}
+
+int SetPanelAttribute(int panel, int attribute, int value) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr || !p->window) return -1;
+    QWidget* w = p->window;
+    switch (attribute) {
+    case ATTR_VISIBLE: value != 0 ? DisplayPanel(panel) : HidePanel(panel); return 0;
+    case ATTR_DIMMED: p->content->setEnabled(value == 0); return 0;
+    case ATTR_LEFT: w->move(value, w->y()); return 0;
+    case ATTR_TOP: w->move(w->x(), value); return 0;
+    case ATTR_WIDTH: p->content->setFixedWidth(std::max(1, value)); return 0;
+    case ATTR_HEIGHT: p->content->setFixedHeight(std::max(1, value)); return 0;
+    case ATTR_CAN_MINIMIZE:
+    case ATTR_CAN_MAXIMIZE:
+    case ATTR_SIZABLE:
+        if (p->owner != 0) return -1;
+        (attribute == ATTR_CAN_MINIMIZE   ? p->canMinimize
+         : attribute == ATTR_CAN_MAXIMIZE ? p->canMaximize
+                                          : p->sizable) = value != 0;
+        applyWindowFlags(*p);
+        return 0;
+    default: return -1;
+    }
+}
+
+int SetPanelAttribute(int panel, int attribute, const char* value) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr || !p->window || attribute != ATTR_TITLE) return -1;
+    p->window->setWindowTitle(fromCp1252(value));
+    return 0;
+}
+
+int GetPanelAttribute(int panel, int attribute, int* value) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr || !p->window || value == nullptr) return -1;
+    QWidget* w = p->window;
+    switch (attribute) {
+    case ATTR_VISIBLE: *value = w->isVisible() ? 1 : 0; return 0;
+    case ATTR_DIMMED: *value = p->content->isEnabled() ? 0 : 1; return 0;
+    case ATTR_LEFT: *value = w->x(); return 0;
+    case ATTR_TOP: *value = w->y(); return 0;
+    case ATTR_WIDTH: *value = p->content->width(); return 0;
+    case ATTR_HEIGHT: *value = p->content->height(); return 0;
+    case ATTR_CAN_MINIMIZE: *value = p->canMinimize ? 1 : 0; return 0;
+    case ATTR_CAN_MAXIMIZE: *value = p->canMaximize ? 1 : 0; return 0;
+    case ATTR_SIZABLE: *value = p->sizable ? 1 : 0; return 0;
+    default: return -1;
+    }
+}
+
+int GetPanelAttribute(int panel, int attribute, char* value, std::size_t size) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr || !p->window) return -1;
+    switch (attribute) {
+    case ATTR_TITLE: copyOut(toCp1252(p->window->windowTitle()), value, size); return 0;
+    case ATTR_CALLBACK_NAME: copyOut(p->callbackName, value, size); return 0;
+    default: return -1;
+    }
+}
+
+int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, const char* value) {
+    MenuBar* m = findMenuBar(menuBar);
+    if (m == nullptr || attribute != ATTR_MENU_NAME) return -1;
+    auto it = m->items.find(menuItem);
+    if (it == m->items.end() || !it->second.action) return -1;
+    it->second.action->setText(caption(fromCp1252(value)));
+    return 0;
+}
+
+int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, char* value, std::size_t size) {
+    MenuBar* m = findMenuBar(menuBar);
+    if (m == nullptr) return -1;
+    auto it = m->items.find(menuItem);
+    if (it == m->items.end() || !it->second.action) return -1;
+    switch (attribute) {
+    case ATTR_MENU_NAME: copyOut(toCp1252(uncaption(it->second.action->text())), value, size); return 0;
+    case ATTR_CALLBACK_NAME: copyOut(it->second.callbackName, value, size); return 0;
+    default: return -1;
+    }
+}

@@ -1,0 +1,385 @@
+// Controls of the widget user interface: values, attributes, table cells,
+// ring items and timers. Values set by the program never raise a commit; only
+// the operator's actions do.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+
+#include "platform/ui_qt_internal.h"
+
+namespace uiqt {
+
+QString formatNumber(double value, int precision) { return QString::number(value, 'f', std::clamp(precision, 0, 15)); }
+
+namespace {
+
+int setNumber(Control& c, double v) {
+    QWidget* body = c.body;
+    if (body == nullptr) return -1;
+    const QSignalBlocker quiet(body);
+    switch (c.kind) {
+    case Kind::Numeric: static_cast<QDoubleSpinBox*>(body)->setValue(v); return 0;
+    case Kind::Ring: {
+        auto* combo = static_cast<QComboBox*>(body);
+        const int at = combo->findData(static_cast<int>(std::lround(v)));
+        if (at < 0) return -1;
+        combo->setCurrentIndex(at);
+        return 0;
+    }
+    case Kind::Toggle: {
+        auto* button = static_cast<QPushButton*>(body);
+        button->setChecked(v != 0.0);
+        button->setText(caption(v != 0.0 ? c.onText : c.offText));
+        return 0;
+    }
+    case Kind::Led: {
+        auto* led = static_cast<LedWidget*>(body);
+        led->on = v != 0.0;
+        led->update();
+        return 0;
+    }
+    case Kind::Tab: {
+        auto* tabs = static_cast<QTabWidget*>(body);
+        const int page = static_cast<int>(v);
+        if (page < 0 || page >= tabs->count()) return -1;
+        tabs->setCurrentIndex(page);
+        return 0;
+    }
+    default: return -1;
+    }
+}
+
+int getNumber(const Control& c, double* v) {
+    QWidget* body = c.body;
+    if (body == nullptr || v == nullptr) return -1;
+    switch (c.kind) {
+    case Kind::Numeric: *v = static_cast<QDoubleSpinBox*>(body)->value(); return 0;
+    case Kind::Ring: {
+        auto* combo = static_cast<QComboBox*>(body);
+        if (combo->currentIndex() < 0) return -1;
+        *v = combo->currentData().toInt();
+        return 0;
+    }
+    case Kind::Toggle: *v = static_cast<QPushButton*>(body)->isChecked() ? 1 : 0; return 0;
+    case Kind::Led: *v = static_cast<LedWidget*>(body)->on ? 1 : 0; return 0;
+    case Kind::Tab: *v = static_cast<QTabWidget*>(body)->currentIndex(); return 0;
+    default: return -1;
+    }
+}
+
+int setText(Control& c, const QString& text) {
+    QWidget* body = c.body;
+    if (body == nullptr) return -1;
+    const QSignalBlocker quiet(body);
+    switch (c.kind) {
+    case Kind::String: static_cast<QLineEdit*>(body)->setText(text); return 0;
+    case Kind::Text: {
+        auto* message = static_cast<QLabel*>(body);
+        message->setText(text);
+        if (c.autoSize) message->adjustSize();
+        return 0;
+    }
+    default: return -1;
+    }
+}
+
+int getText(const Control& c, QString* text) {
+    QWidget* body = c.body;
+    if (body == nullptr) return -1;
+    switch (c.kind) {
+    case Kind::String: *text = static_cast<QLineEdit*>(body)->text(); return 0;
+    case Kind::Text: *text = static_cast<QLabel*>(body)->text(); return 0;
+    case Kind::Ring: *text = static_cast<QComboBox*>(body)->currentText(); return 0;
+    default: return -1;
+    }
+}
+
+int setLabel(Control& c, const QString& text) {
+    QWidget* body = c.body;
+    if (body == nullptr) return -1;
+    switch (c.kind) {
+    case Kind::Command: {
+        auto* button = static_cast<QPushButton*>(body);
+        button->setText(caption(text));
+        return 0;
+    }
+    case Kind::Frame: static_cast<QGroupBox*>(body)->setTitle(caption(text)); return 0;
+    case Kind::Text: return setText(c, text);
+    case Kind::Tab: return -1;
+    default:
+        if (!c.label) {
+            auto* l = new QLabel(body->parentWidget());
+            l->setTextFormat(Qt::PlainText);
+            l->setObjectName(QString("label_%1").arg(c.id));
+            l->setEnabled(body->isEnabled());
+            c.label = l;
+        }
+        c.label->setText(text);
+        c.label->setAlignment(c.labelLeft ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignBottom));
+        placeLabel(c);
+        return 0;
+    }
+}
+
+QString getLabel(const Control& c) {
+    QWidget* body = c.body;
+    if (body == nullptr) return QString();
+    switch (c.kind) {
+    case Kind::Command: return uncaption(static_cast<QPushButton*>(body)->text());
+    case Kind::Frame: return uncaption(static_cast<QGroupBox*>(body)->title());
+    case Kind::Text: return static_cast<QLabel*>(body)->text();
+    default: return c.label ? c.label->text() : QString();
+    }
+}
+
+int setImage(Control& c, const QString& file) {
+    if (c.kind != Kind::Picture || c.body == nullptr) return -1;
+    const QString path = locateFile(file);
+    if (path.isEmpty() || !QImageReader(path).canRead()) return -1;  // the previous image stays
+    const QIcon icon(path);
+    auto* picture = static_cast<QLabel*>(c.body.data());
+    picture->setPixmap(icon.pixmap(picture->size() - QSize(2, 2)));
+    c.imageFile = file;
+    return 0;
+}
+
+int setGeometry(Control& c, int attribute, int value) {
+    QWidget* body = c.body;
+    if (body == nullptr) return -1;
+    QRect g = body->geometry();
+    switch (attribute) {
+    case ATTR_LEFT: g.moveLeft(value); break;
+    case ATTR_TOP: g.moveTop(value); break;
+    case ATTR_WIDTH: g.setWidth(std::max(0, value)); break;
+    case ATTR_HEIGHT: g.setHeight(std::max(0, value)); break;
+    default: return -1;
+    }
+    if (c.kind == Kind::Text && (attribute == ATTR_WIDTH || attribute == ATTR_HEIGHT)) c.autoSize = false;
+    body->setGeometry(g);
+    placeLabel(c);
+    return 0;
+}
+
+QTableWidgetItem* cellOf(int panel, int control, Point cell, int* precision) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr || c->kind != Kind::Table || !c->body) return nullptr;
+    auto* table = static_cast<QTableWidget*>(c->body.data());
+    if (cell.x < 1 || cell.y < 1 || cell.x > table->columnCount() || cell.y > table->rowCount()) return nullptr;
+    if (precision != nullptr) *precision = c->precision;
+    return table->item(cell.y - 1, cell.x - 1);
+}
+
+}  // namespace
+}  // namespace uiqt
+
+using namespace uiqt;
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr) return -1;
+    if (c->kind == Kind::Timer) {
+        if (attribute != ATTR_ENABLED || !c->timer) return -1;
+        if (value == 0) c->timer->stop();
+        else if (!c->timer->isActive()) c->timer->start();
+        return 0;
+    }
+    QWidget* body = c->body;
+    if (body == nullptr) return -1;
+    switch (attribute) {
+    case ATTR_DIMMED:
+        body->setEnabled(value == 0);
+        if (c->label) c->label->setEnabled(value == 0);
+        return 0;
+    case ATTR_VISIBLE:
+        body->setVisible(value != 0);
+        placeLabel(*c);
+        return 0;
+    case ATTR_LEFT:
+    case ATTR_TOP:
+    case ATTR_WIDTH:
+    case ATTR_HEIGHT: return setGeometry(*c, attribute, value);
+    case ATTR_CTRL_VAL: return setNumber(*c, value);
+    case ATTR_RING_ARROWS:
+        if (c->kind != Kind::Ring) return -1;
+        c->ringArrows = value != 0;
+        return 0;
+    default: return -1;
+    }
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, double value) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr) return -1;
+    if (attribute == ATTR_CTRL_VAL) return setNumber(*c, value);
+    return SetCtrlAttribute(panel, control, attribute, static_cast<int>(std::lround(value)));
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr) return -1;
+    const QString text = fromCp1252(value);
+    switch (attribute) {
+    case ATTR_LABEL_TEXT: return setLabel(*c, text);
+    case ATTR_CTRL_VAL: return setText(*c, text);
+    case ATTR_IMAGE_FILE: return setImage(*c, text);
+    default: return -1;
+    }
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr || value == nullptr) return -1;
+    if (c->kind == Kind::Timer) {
+        if (attribute != ATTR_ENABLED || !c->timer) return -1;
+        *value = c->timer->isActive() ? 1 : 0;
+        return 0;
+    }
+    QWidget* body = c->body;
+    if (body == nullptr) return -1;
+    switch (attribute) {
+    case ATTR_DIMMED: *value = body->isEnabled() ? 0 : 1; return 0;
+    case ATTR_VISIBLE: *value = body->isHidden() ? 0 : 1; return 0;
+    case ATTR_LEFT: *value = body->x(); return 0;
+    case ATTR_TOP: *value = body->y(); return 0;
+    case ATTR_WIDTH: *value = body->width(); return 0;
+    case ATTR_HEIGHT: *value = body->height(); return 0;
+    case ATTR_RING_ARROWS: *value = c->ringArrows ? 1 : 0; return 0;
+    case ATTR_CTRL_VAL: {
+        double v = 0;
+        if (getNumber(*c, &v) < 0) return -1;
+        *value = static_cast<int>(std::lround(v));
+        return 0;
+    }
+    default: return -1;
+    }
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr || value == nullptr) return -1;
+    if (attribute == ATTR_CTRL_VAL) return getNumber(*c, value);
+    int v = 0;
+    const int r = GetCtrlAttribute(panel, control, attribute, &v);
+    if (r == 0) *value = v;
+    return r;
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::size_t size) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr) return -1;
+    switch (attribute) {
+    case ATTR_LABEL_TEXT:
+        if (c->body == nullptr) return -1;
+        copyOut(toCp1252(getLabel(*c)), value, size);
+        return 0;
+    case ATTR_CALLBACK_NAME: copyOut(c->callbackName, value, size); return 0;
+    case ATTR_IMAGE_FILE:
+        if (c->kind != Kind::Picture) return -1;
+        copyOut(toCp1252(c->imageFile), value, size);
+        return 0;
+    case ATTR_CTRL_VAL: {
+        QString text;
+        if (getText(*c, &text) < 0) return -1;
+        copyOut(toCp1252(text), value, size);
+        return 0;
+    }
+    default: return -1;
+    }
+}
+
+int SetCtrlVal(int panel, int control, int value) { return SetCtrlAttribute(panel, control, ATTR_CTRL_VAL, value); }
+int SetCtrlVal(int panel, int control, double value) { return SetCtrlAttribute(panel, control, ATTR_CTRL_VAL, value); }
+int SetCtrlVal(int panel, int control, const char* value) {
+    return SetCtrlAttribute(panel, control, ATTR_CTRL_VAL, value);
+}
+
+int GetCtrlVal(int panel, int control, int* value) { return GetCtrlAttribute(panel, control, ATTR_CTRL_VAL, value); }
+
+int GetCtrlVal(int panel, int control, unsigned* value) {
+    double v = 0;
+    if (value == nullptr || GetCtrlAttribute(panel, control, ATTR_CTRL_VAL, &v) < 0) return -1;
+    *value = v <= 0 ? 0u : static_cast<unsigned>(std::llround(std::min(v, 4294967295.0)));
+    return 0;
+}
+
+int GetCtrlVal(int panel, int control, float* value) {
+    double v = 0;
+    if (value == nullptr || GetCtrlAttribute(panel, control, ATTR_CTRL_VAL, &v) < 0) return -1;
+    *value = static_cast<float>(v);
+    return 0;
+}
+
+int GetCtrlVal(int panel, int control, double* value) {
+    return GetCtrlAttribute(panel, control, ATTR_CTRL_VAL, value);
+}
+
+int GetCtrlVal(int panel, int control, char* value, std::size_t size) {
+    return GetCtrlAttribute(panel, control, ATTR_CTRL_VAL, value, size);
+}
+
+int SetTableCellVal(int panel, int control, Point cell, double value) {
+    int precision = 2;
+    QTableWidgetItem* item = cellOf(panel, control, cell, &precision);
+    if (item == nullptr) return -1;
+    item->setData(Qt::UserRole, value);
+    item->setText(formatNumber(value, precision));
+    return 0;
+}
+
+int GetTableCellVal(int panel, int control, Point cell, double* value) {
+    QTableWidgetItem* item = cellOf(panel, control, cell, nullptr);
+    if (item == nullptr || value == nullptr) return -1;
+    *value = item->data(Qt::UserRole).toDouble();
+    return 0;
+}
+
+int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value) {
+    if (attribute != ATTR_CTRL_VAL) return -1;
+    return SetTableCellVal(panel, control, cell, value);
+}
+
+int GetTableCellAttribute(int panel, int control, Point cell, int attribute, double* value) {
+    if (attribute != ATTR_CTRL_VAL) return -1;
+    return GetTableCellVal(panel, control, cell, value);
+}
+
+int InsertListItem(int panel, int control, int index, const char* label, int value) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr || c->kind != Kind::Ring || !c->body) return -1;
+    auto* combo = static_cast<QComboBox*>(c->body.data());
+    if (index > combo->count()) return -1;
+    const QSignalBlocker quiet(combo);
+    combo->insertItem(index < 0 ? combo->count() : index, fromCp1252(label), value);
+    return 0;
+}
+
+int ClearListCtrl(int panel, int control) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr || c->kind != Kind::Ring || !c->body) return -1;
+    const QSignalBlocker quiet(c->body.data());
+    static_cast<QComboBox*>(c->body.data())->clear();
+    return 0;
+}
+
+int ResetTimer(int panel, int control) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr) return -1;
+    int reset = 0;
+    for (auto& [id, c] : p->controls) {
+        if ((control != 0 && id != control) || c.kind != Kind::Timer || !c.timer) continue;
+        if (c.timer->isActive()) c.timer->start();  // start() on a running timer begins a new interval
+        ++reset;
+    }
+    return reset > 0 ? 0 : -1;
+}

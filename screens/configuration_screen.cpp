@@ -1,0 +1,171 @@
+// The Configuration screen: opening (the circuits' input currents must be
+// readable, or the operator stays on the main window), the one read of every
+// other record at the first timer tick, the output item selectors and closing.
+#include "screens/configuration_screen.h"
+
+#include "kavro_uir.h"
+#include "lang/labels.h"
+#include "lang/text_table.h"
+#include "link/link_settings.h"
+#include "meter/register_map.h"
+#include "platform/ui.h"
+#include "screens/navigation.h"
+
+ConfCT tabla_CT{};
+bool Leida_ConfSalidas = false;
+bool Leida_ConfDemanda = false;
+bool Leida_ConfBasica = false;
+bool Leida_ConfAlarma = false;
+unsigned Demanda_Registro_2126 = 0;
+
+int Panel_Configuracion = 0;
+
+namespace {
+
+// One output's controls: offsets +0, +1, the item selector and its two
+// further displays, offsets +3..+5.
+struct ControlesSalida {
+    int ajuste0;
+    int ajuste1;
+    int item[3];
+    int ajustes[3];
+};
+
+constexpr ControlesSalida SALIDAS[2] = {
+    {CONFIG_S1_AJUSTE_0, CONFIG_S1_AJUSTE_1, {CONFIG_S1_ITEM, CONFIG_S1_ITEM_B, CONFIG_S1_ITEM_C},
+     {CONFIG_S1_AJUSTE_3, CONFIG_S1_AJUSTE_4, CONFIG_S1_AJUSTE_5}},
+    {CONFIG_S2_AJUSTE_0, CONFIG_S2_AJUSTE_1, {CONFIG_S2_ITEM, CONFIG_S2_ITEM_B, CONFIG_S2_ITEM_C},
+     {CONFIG_S2_AJUSTE_3, CONFIG_S2_AJUSTE_4, CONFIG_S2_AJUSTE_5}},
+};
+constexpr int ENTRADAS[4] = {CONFIG_ENTRADA_1, CONFIG_ENTRADA_2, CONFIG_ENTRADA_3, CONFIG_ENTRADA_4};
+
+// A tenths register shown in units: 12 -> 1.2 (single-precision division).
+double Decimas(unsigned valor) { return static_cast<double>(static_cast<float>(valor) / 10.0f); }
+
+void MostrarSalida(int panel, const ControlesSalida& ids, const float* slots) {
+    unsigned ajustes[kavro::SALIDA_AJUSTES];
+    for (int k = 0; k < kavro::SALIDA_AJUSTES; ++k) ajustes[k] = static_cast<unsigned>(slots[k]);
+    SetCtrlVal(panel, ids.ajuste0, static_cast<int>(ajustes[0]));
+    SetCtrlVal(panel, ids.ajuste1, Decimas(ajustes[1]));
+    const unsigned item = ajustes[kavro::SALIDA_ITEM];
+    for (const int control : ids.item) SetCtrlVal(panel, control, static_cast<int>(item));
+    if (item > kavro::SALIDA_ITEM_MAX_CON_AJUSTES)
+        for (const int control : ids.ajustes) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
+    for (int k = 0; k < 3; ++k) SetCtrlVal(panel, ids.ajustes[k], Decimas(ajustes[3 + k]));
+}
+
+// A failed read ends the tick and leaves the timer stopped: the screen reads
+// the meter once per opening.
+int FinDeLectura(int panel) {
+    ResetTimer(panel, CONFIG_TIMER);
+    SetCtrlAttribute(panel, CONFIG_TIMER, ATTR_ENABLED, 0);
+    return 0;
+}
+
+// Follows a change of an output's item: its two further displays, and the
+// dimming of offsets +3..+5, which do not apply above item 4.
+void CambiarItem(int panel, const ControlesSalida& ids) {
+    int item = 0;
+    GetCtrlVal(panel, ids.item[0], &item);
+    SetCtrlVal(panel, ids.item[1], item);
+    SetCtrlVal(panel, ids.item[2], item);
+    const int dim = item > static_cast<int>(kavro::SALIDA_ITEM_MAX_CON_AJUSTES) ? 1 : 0;
+    for (const int control : ids.ajustes) SetCtrlAttribute(panel, control, ATTR_DIMMED, dim);
+}
+
+}  // namespace
+
+float CorrienteCircuitoCache(int circuito) {
+    const float digitos = tabla_CT[circuito - 1];
+    switch (static_cast<unsigned>(tabla_CT[33 + circuito])) {
+        case 1: return digitos / 10.0f;
+        case 2: return digitos / 100.0f;
+        case 3: return digitos / 1000.0f;
+        default: return digitos;
+    }
+}
+
+int KAVRO_CONF(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    Panel_Llamante = panel;
+    const int nuevo = AbrirPanel(Panel_Llamante, PANEL_CONFIGURACION);
+    if (nuevo < 0) return 0;  // the calling window is back and the fault shown
+    Panel_Configuracion = nuevo;
+    Leida_ConfSalidas = Leida_ConfDemanda = Leida_ConfBasica = Leida_ConfAlarma = false;
+    if (Pruv_KAVRO_Conf_CT(Puerto, Identidad, tabla_CT, Telefono, TCP_Puerto, IP) != 1) {
+        CerrarPanel(Panel_Configuracion, Panel_Llamante);
+        Panel_Configuracion = 0;
+        return 0;
+    }
+    KAVRO_Poner_Etiquetas_CONFIGURACION(Panel_Configuracion, etiqueta);
+    SetCtrlAttribute(Panel_Configuracion, CONFIG_TIMER, ATTR_ENABLED, 1);
+    DisplayPanel(Panel_Configuracion);
+    return 0;
+}
+UI_CALLBACK(KAVRO_CONF);
+
+int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_TIMER_TICK) return 0;
+    SetCtrlAttribute(panel, CONFIG_TIMER, ATTR_ENABLED, 0);
+
+    ConfSalidas salidas{};
+    if (Pruv_KAVRO_Leer_Salidas(Puerto, Identidad, salidas, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
+    for (int n = 0; n < 2; ++n) MostrarSalida(panel, SALIDAS[n], salidas + n * kavro::SALIDA_AJUSTES);
+    Leida_ConfSalidas = true;
+
+    ConfDemanda demanda{};
+    if (Pruv_KAVRO_Conf_Demanda(Puerto, Identidad, demanda, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
+    const int controlesDemanda[6] = {CONFIG_DEMANDA_0, CONFIG_DEMANDA_1, 0, CONFIG_DEMANDA_3, CONFIG_DEMANDA_4,
+                                     CONFIG_DEMANDA_5};
+    for (int k = 0; k < kavro::LEN_CONF_DEMANDA; ++k)
+        if (controlesDemanda[k] != 0) SetCtrlVal(panel, controlesDemanda[k], static_cast<int>(static_cast<unsigned>(demanda[k])));
+    Demanda_Registro_2126 = static_cast<unsigned>(demanda[2]);
+    Leida_ConfDemanda = true;
+
+    ConfBasica basica{};
+    if (Pruv_KAVRO_Conf_Basica(Puerto, Identidad, basica, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
+    const int controlesBasica[3] = {CONFIG_BASICA_0, CONFIG_BASICA_1, CONFIG_BASICA_2};
+    for (int k = 0; k < kavro::LEN_CONF_BASICA; ++k)
+        SetCtrlVal(panel, controlesBasica[k], static_cast<int>(static_cast<unsigned>(basica[k])));
+    Leida_ConfBasica = true;
+
+    SetCtrlVal(panel, CONFIG_CORRIENTE, static_cast<double>(CorrienteCircuitoCache(1)));
+
+    EstadoDigital entradas{};
+    if (Pruv_KAVRO_LeerEstado_DI(Puerto, Identidad, entradas, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
+    for (int i = 0; i < 4; ++i) SetCtrlVal(panel, ENTRADAS[i], (entradas[0] >> i) & 1);
+
+    EstadoDigital contactos{};
+    if (Pruv_KAVRO_LeerEstado_D0(Puerto, Identidad, contactos, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
+    SetCtrlVal(panel, CONFIG_SALIDA_1, contactos[0] & 1);
+    SetCtrlVal(panel, CONFIG_SALIDA_2, (contactos[0] >> 1) & 1);
+
+    ConfAlarma alarma{};
+    if (Pruv_KAVRO_Leer_Conf_Alarm(Puerto, Identidad, alarma, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
+    // Tenths of a volt: 2300 -> 230.0.
+    SetCtrlVal(panel, CONFIG_ALARMA_1, static_cast<double>(alarma[0]) * 0.1);
+    SetCtrlVal(panel, CONFIG_ALARMA_2, static_cast<double>(alarma[2]) * 0.1);
+    Leida_ConfAlarma = true;
+    return 0;
+}
+UI_CALLBACK(KAVRO_Confi_timeloop);
+
+int KAVRO_Item_D01(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) CambiarItem(panel, SALIDAS[0]);
+    return 0;
+}
+UI_CALLBACK(KAVRO_Item_D01);
+
+int KAVRO_Item_D02(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) CambiarItem(panel, SALIDAS[1]);
+    return 0;
+}
+UI_CALLBACK(KAVRO_Item_D02);
+
+int KAVRO_Terminar_programa_config(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    CerrarPanel(panel, Panel_Llamante);
+    if (panel == Panel_Configuracion) Panel_Configuracion = 0;
+    return 0;
+}
+UI_CALLBACK(KAVRO_Terminar_programa_config);

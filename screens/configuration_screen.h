@@ -1,0 +1,42 @@
+// State of the Configuration screen shared by its three parts: the screen
+// itself (opening, the one read of every record, the item selectors), the
+// input-current editor and the save of the other settings.
+#pragma once
+
+#include "meter/configuration.h"
+
+// The Configuration panel while the screen is open, else 0.
+extern int Panel_Configuracion;
+
+// Rated input currents of the 33 circuits (ConfCT layout: digits of circuit n
+// at slot n-1, its decimal places at slot 33+n). Read from the meter each time
+// the screen opens, changed by successful input-current saves; it outlives
+// the screen.
+extern ConfCT tabla_CT;
+
+// Which records the first timer tick read from the meter since the screen last
+// opened. The save writes back only these: a record that was never read would
+// otherwise overwrite the meter's settings with the panel's defaults.
+extern bool Leida_ConfSalidas;
+extern bool Leida_ConfDemanda;
+extern bool Leida_ConfBasica;
+extern bool Leida_ConfAlarma;
+// ConfDemanda slot 2 (register 2126) as read at opening: no control shows it,
+// and the demand write sends it back unchanged.
+extern unsigned Demanda_Registro_2126;
+
+// The rated current of circuit n (1-33) from the cache: digits / 10^places
+// for 1-3 places (single precision), the digits themselves otherwise.
+float CorrienteCircuitoCache(int circuito);
+
+// Callbacks of the Configuration panel (also bound by name through the
+// resource file).
+int KAVRO_CONF(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Confi_timeloop(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Item_D01(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Item_D02(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Terminar_programa_config(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Cambiar_Circuito(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_guardar_CT(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_all_circuits(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Validar_Config_Reles(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

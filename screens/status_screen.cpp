@@ -1,0 +1,127 @@
+// The Status screen: a read-only snapshot of the meter's two digital outputs
+// (their six settings and whether each contact is closed) and four digital
+// inputs, read once per opening, with the PC's running date and time.
+#include "screens/status_screen.h"
+
+#include <ctime>
+
+#include "kavro_uir.h"
+#include "lang/labels.h"
+#include "lang/text_table.h"
+#include "link/link_settings.h"
+#include "meter/configuration.h"
+#include "meter/register_map.h"
+#include "platform/program_name.h"
+#include "platform/ui.h"
+#include "screens/navigation.h"
+
+int Panel_Estado = 0;
+
+namespace {
+
+constexpr const char* IMAGEN_CERRADA = "close3.ico";
+constexpr const char* IMAGEN_ABIERTA = "open3.ico";
+constexpr const char* VERSION_PROGRAMA = "1";
+
+// One output's controls, in the order of its six settings.
+struct ControlesSalida {
+    int ajuste0;
+    int marca;
+    int ajuste1;
+    int item[3];
+    int ajustes[3];  // offsets +3, +4, +5
+};
+
+constexpr ControlesSalida SALIDAS[2] = {
+    {ESTADO_S1_AJUSTE_0, ESTADO_S1_MARCA, ESTADO_S1_AJUSTE_1, {ESTADO_S1_ITEM, ESTADO_S1_ITEM_B, ESTADO_S1_ITEM_C},
+     {ESTADO_S1_AJUSTE_3, ESTADO_S1_AJUSTE_4, ESTADO_S1_AJUSTE_5}},
+    {ESTADO_S2_AJUSTE_0, ESTADO_S2_MARCA, ESTADO_S2_AJUSTE_1, {ESTADO_S2_ITEM, ESTADO_S2_ITEM_B, ESTADO_S2_ITEM_C},
+     {ESTADO_S2_AJUSTE_3, ESTADO_S2_AJUSTE_4, ESTADO_S2_AJUSTE_5}},
+};
+constexpr int ENTRADAS[4] = {ESTADO_ENTRADA_1, ESTADO_ENTRADA_2, ESTADO_ENTRADA_3, ESTADO_ENTRADA_4};
+
+// A tenths register shown in units: 25 -> 2.5 (single-precision division).
+double Decimas(unsigned valor) { return static_cast<double>(static_cast<float>(valor) / 10.0f); }
+
+// Offsets +0..+5 of one output, already truncated to unsigned integers.
+void MostrarSalida(int panel, const ControlesSalida& ids, const unsigned* ajustes) {
+    SetCtrlVal(panel, ids.ajuste0, static_cast<int>(ajustes[0]));
+    if (ajustes[0] != 0) SetCtrlAttribute(panel, ids.marca, ATTR_VISIBLE, 0);
+    SetCtrlVal(panel, ids.ajuste1, Decimas(ajustes[1]));
+    const unsigned item = ajustes[kavro::SALIDA_ITEM];
+    for (const int control : ids.item) SetCtrlVal(panel, control, static_cast<int>(item));
+    if (item > kavro::SALIDA_ITEM_MAX_CON_AJUSTES)
+        for (const int control : ids.ajustes) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
+    for (int k = 0; k < 3; ++k) SetCtrlVal(panel, ids.ajustes[k], Decimas(ajustes[3 + k]));
+}
+
+}  // namespace
+
+void KAVRO_Tiempo(int panel) {
+    const std::time_t ahora = std::time(nullptr);
+    const std::tm* local = std::localtime(&ahora);
+    if (local == nullptr) return;
+    char fecha[64];
+    char hora[16];
+    if (std::strftime(fecha, sizeof fecha, "%x", local) == 0) fecha[0] = '\0';
+    if (std::strftime(hora, sizeof hora, "%H:%M:%S", local) == 0) hora[0] = '\0';
+    SetCtrlVal(panel, ESTADO_FECHA, fecha);
+    SetCtrlVal(panel, ESTADO_HORA, hora);
+}
+
+int KAVRO_ESTADO(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    Panel_Llamante = panel;
+    const int nuevo = AbrirPanel(Panel_Llamante, PANEL_ESTADO);
+    if (nuevo < 0) return 0;  // the calling window is back and the fault shown
+    Panel_Estado = nuevo;
+    KAVRO_Poner_Etiquetas_ESTADO(Panel_Estado, etiqueta);
+    SetCtrlAttribute(Panel_Estado, ESTADO_TIMER, ATTR_ENABLED, 1);
+    DisplayPanel(Panel_Estado);
+    return 0;
+}
+UI_CALLBACK(KAVRO_ESTADO);
+
+int KAVRO_Ver_Estado_timeloop(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_TIMER_TICK) return 0;
+    // One read per opening: nothing enables the timer again.
+    SetCtrlAttribute(panel, ESTADO_TIMER, ATTR_ENABLED, 0);
+
+    ConfSalidas salidas{};
+    if (Pruv_KAVRO_Leer_Salidas(Puerto, Identidad, salidas, Telefono, TCP_Puerto, IP) != 1) return 0;
+    unsigned ajustes[kavro::LEN_CONF_SALIDAS];
+    for (int i = 0; i < kavro::LEN_CONF_SALIDAS; ++i) ajustes[i] = static_cast<unsigned>(salidas[i]);
+    for (int n = 0; n < 2; ++n) MostrarSalida(panel, SALIDAS[n], ajustes + n * kavro::SALIDA_AJUSTES);
+
+    EstadoDigital entradas{};
+    if (Pruv_KAVRO_LeerEstado_DI(Puerto, Identidad, entradas, Telefono, TCP_Puerto, IP) != 1) return 0;
+    for (int i = 0; i < 4; ++i) SetCtrlVal(panel, ENTRADAS[i], (entradas[0] >> i) & 1);
+
+    EstadoDigital contactos{};
+    if (Pruv_KAVRO_LeerEstado_D0(Puerto, Identidad, contactos, Telefono, TCP_Puerto, IP) != 1) return 0;
+    const int imagenes[2] = {ESTADO_SALIDA_1, ESTADO_SALIDA_2};
+    for (int n = 0; n < 2; ++n) {
+        const bool cerrada = ((contactos[0] >> n) & 1) != 0;
+        SetCtrlAttribute(panel, imagenes[n], ATTR_IMAGE_FILE, cerrada ? IMAGEN_CERRADA : IMAGEN_ABIERTA);
+        if (cerrada) SetCtrlVal(panel, ESTADO_SALIDA_CERRADA, 1);
+    }
+
+    SetCtrlVal(panel, ESTADO_MODELO, NOMBRE_PROGRAMA);
+    SetCtrlVal(panel, ESTADO_VERSION, VERSION_PROGRAMA);
+    return 0;
+}
+UI_CALLBACK(KAVRO_Ver_Estado_timeloop);
+
+int KAVRO_Estado_timeloop(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_TIMER_TICK) KAVRO_Tiempo(panel);
+    return 0;
+}
+UI_CALLBACK(KAVRO_Estado_timeloop);
+
+int KAVRO_Terminar_programa_estado(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    CerrarPanel(panel, Panel_Llamante);
+    if (panel == Panel_Estado) Panel_Estado = 0;
+    return 0;
+}
+UI_CALLBACK(KAVRO_Terminar_programa_estado);

@@ -1,0 +1,61 @@
+#include "screens/temperature_screen.h"
+
+#include "kavro_uir.h"
+#include "lang/labels.h"
+#include "lang/text_table.h"
+#include "link/link_settings.h"
+#include "meter/measurements.h"
+#include "meter/register_map.h"
+#include "platform/ui.h"
+#include "screens/navigation.h"
+
+namespace {
+constexpr double CERO_ABSOLUTO_CELSIUS = 273.15;  // 0 K in degrees Celsius
+}
+
+int Panel_Temperatura = 0;
+
+int KAVRO_TEMP(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/, int /*eventData2*/) {
+    if (event == EVENT_RIGHT_CLICK) {
+        // Built in, in this wording in every language. The meter's model is
+        // never asked for: the screen opens on every model.
+        MessagePopup("WARNING", "Only aviable in VADURU model");
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+    Panel_Llamante = panel;
+    const int nuevo = AbrirPanel(Panel_Llamante, PANEL_TEMPERATURA);
+    if (nuevo < 0) return 0;
+    Panel_Temperatura = nuevo;
+    KAVRO_Poner_Etiquetas_TEMPERATURA(Panel_Temperatura, etiqueta);
+    ReanudarTemporizador(Panel_Temperatura, TEMPERATURA_TIMER);
+    DisplayPanel(Panel_Temperatura);
+    return 0;
+}
+UI_CALLBACK(KAVRO_TEMP);
+
+int Temperatura_timeloop(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+                         int /*eventData2*/) {
+    if (event != EVENT_TIMER_TICK) return 0;
+    DetenerTemporizador(panel, TEMPERATURA_TIMER);
+    float valores[kavro::LEN_TEMPERATURA];
+    if (Pruv_KAVRO_Leer_Temperatura(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1)
+        return 0;  // polling stops here, silently, until the screen is reopened
+    if (panel != Panel_Temperatura) return 0;  // closed while a message box held the read
+
+    const double celsius = static_cast<double>(valores[0]);
+    SetCtrlVal(panel, TEMPERATURA_CELSIUS, celsius);
+    SetCtrlVal(panel, TEMPERATURA_KELVIN, celsius + CERO_ABSOLUTO_CELSIUS);  // 25.0 degC -> 298.15 K
+    ReanudarTemporizador(panel, TEMPERATURA_TIMER);
+    return 0;
+}
+UI_CALLBACK(Temperatura_timeloop);
+
+int KAVRO_Terminar_programa_Temp(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+                                 int /*eventData2*/) {
+    if (event != EVENT_COMMIT) return 0;
+    if (panel == Panel_Temperatura) Panel_Temperatura = 0;
+    CerrarPanel(panel, Panel_Llamante);
+    return 0;
+}
+UI_CALLBACK(KAVRO_Terminar_programa_Temp);

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Writes resources/language.ini: the program's texts in five languages.
+
+One section per language, in the order of the language menu (Spanish,
+English, German, Portuguese, Italian); keys 0000 to 0451 in every section,
+without a gap (loading stops at the first missing key). Entries the program
+does not show hold "-". The file is Windows-1252 with CR LF line ends.
+
+Run from the repository: python3 scripts/make_language_ini.py
+"""
+import pathlib
+
+LAST_ENTRY = 451
+PLACEHOLDER = "-"
+
+# entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
+# they sit on buttons and beside fields.
+TEXTS = {
+    0: ("Español", "English", "Deutsch", "Português", "Italiano"),
+    1: ("Configuración", "Configuration", "Konfiguration", "Configuração", "Configurazione"),
+    2: ("Toma de datos", "Data capture", "Datenerfassung", "Aquisição de dados", "Acquisizione dati"),
+    7: ("Identidad", "Identity", "Kennung", "Identidade", "Identità"),
+    12: ("Tensión", "Voltage", "Spannung", "Tensão", "Tensione"),
+    15: ("Energía", "Energy", "Energie", "Energia", "Energia"),
+    17: ("Puerto", "Port", "Schnittstelle", "Porta", "Porta"),
+    18: ("Información", "Information", "Information", "Informação", "Informazioni"),
+    21: ("Error", "Error", "Fehler", "Erro", "Errore"),
+    22: ("Error de puerto COM", "COM port error", "COM-Port-Fehler", "Erro na porta COM", "Errore porta COM"),
+    23: ("Error al escribir en el puerto", "Error writing to the port", "Fehler beim Schreiben auf den Port",
+         "Erro ao escrever na porta", "Errore di scrittura sulla porta"),
+    24: ("Sin respuesta", "No answer", "Keine Antwort", "Sem resposta", "Nessuna risposta"),
+    25: ("Error de CRC", "CRC error", "CRC-Fehler", "Erro de CRC", "Errore CRC"),
+    45: ("Fecha", "Date", "Datum", "Data", "Data"),
+    46: ("Hora", "Time", "Uhrzeit", "Hora", "Ora"),
+    155: ("Todos", "All", "Alle", "Todos", "Tutti"),
+    225: ("Velocidad", "Baud rate", "Baudrate", "Velocidade", "Velocità"),
+    231: ("Modelo", "Model", "Modell", "Modelo", "Modello"),
+    250: ("Máximos y mínimos", "Maxima and minima", "Maxima und Minima", "Máximos e mínimos", "Massimi e minimi"),
+    280: ("IP del servidor", "Server IP address", "Server-IP-Adresse", "IP do servidor", "IP del server"),
+    299: ("Entradas", "Inputs", "Eingänge", "Entradas", "Ingressi"),
+    300: ("Estado", "Status", "Status", "Estado", "Stato"),
+    319: ("Máxima demanda", "Maximum demand", "Höchstlast", "Demanda máxima", "Domanda massima"),
+    341: ("Idioma", "Language", "Sprache", "Idioma", "Lingua"),
+    378: ("Temperatura", "Temperature", "Temperatur", "Temperatura", "Temperatura"),
+    379: ("Temperatura en kelvin", "Temperature in kelvin", "Temperatur in Kelvin", "Temperatura em kelvin",
+          "Temperatura in kelvin"),
+    393: ("Puerto TCP", "TCP port", "TCP-Port", "Porta TCP", "Porta TCP"),
+    405: ("Versión", "Version", "Version", "Versão", "Versione"),
+    406: ("Formato serie", "Serial format", "Datenformat", "Formato serial", "Formato seriale"),
+    446: ("Corriente nominal de entrada", "Rated input current", "Eingangsnennstrom",
+          "Corrente nominal de entrada", "Corrente nominale d'ingresso"),
+    447: ("Valor de alarma 2", "Alarm value 2", "Alarmwert 2", "Valor de alarme 2", "Valore allarme 2"),
+    448: ("Valor de alarma 1", "Alarm value 1", "Alarmwert 1", "Valor de alarme 1", "Valore allarme 1"),
+    449: ("Circuito", "Circuit", "Stromkreis", "Circuito", "Circuito"),
+    450: ("Energía total 1", "Total energy 1", "Gesamtenergie 1", "Energia total 1", "Energia totale 1"),
+    451: ("Energía total 2", "Total energy 2", "Gesamtenergie 2", "Energia total 2", "Energia totale 2"),
+}
+
+
+def main():
+    lines = ["; KAVRO texts, one section per language (Windows-1252).",
+             "; Keys are entry numbers 0000-0451, without gaps; \"-\" marks an unused entry."]
+    for lang in range(5):
+        lines.append("")
+        lines.append("[%s]" % TEXTS[0][lang])
+        for entry in range(LAST_ENTRY + 1):
+            text = TEXTS[entry][lang] if entry in TEXTS else PLACEHOLDER
+            lines.append("%04d = %s" % (entry, text))
+    out = pathlib.Path(__file__).resolve().parent.parent / "resources" / "language.ini"
+    out.write_bytes(("\r\n".join(lines) + "\r\n").encode("cp1252"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,33 @@
+#include "sim/faults.h"
+
+namespace sim {
+
+FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address) {
+    FaultPlan plan;
+    if (options.closeAfter >= 0 && onConnection > options.closeAfter) {
+        plan.closeConnection = true;
+        plan.noReply = true;
+        return plan;
+    }
+    if ((options.noReplyAfter >= 0 && request > options.noReplyAfter) ||
+        (options.noReplyEvery > 0 && request % options.noReplyEvery == 0) || request <= options.noReplyFirst) {
+        plan.noReply = true;
+        return plan;
+    }
+    if (request < options.faultsFrom || (options.faultsUntil >= 0 && request > options.faultsUntil)) return plan;
+    for (const ExceptionAt& e : options.exceptionAt) {
+        if (e.address == address) plan.exception = e.code;
+    }
+    plan.delayMs = options.delayMs;
+    plan.badCrc = options.badCrc;
+    plan.splitMs = options.splitMs;
+    plan.wrongTransaction = options.wrongTransaction;
+    plan.wrongByteCount = options.wrongByteCount;
+    return plan;
+}
+
+void CorruptByteCount(std::vector<std::uint8_t>& pdu) {
+    if (pdu.size() >= 2 && pdu[0] == 3) pdu[1] = static_cast<std::uint8_t>(pdu[1] - 2);
+}
+
+}  // namespace sim

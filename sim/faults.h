@@ -1,0 +1,52 @@
+// Fault injection: what the simulated meter does wrong, chosen by option and
+// by request number, so that a client's error paths can be tried on the wire.
+//
+// Requests are numbered from 1 over all links, counting every well-framed
+// request addressed to this meter. Per-connection counts serve --close-after.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+struct ExceptionAt {
+    int address;
+    int code;
+};
+
+struct FaultOptions {
+    std::vector<ExceptionAt> exceptionAt;  // exception reply for requests starting at an address
+    long noReplyAfter = -1;   // no reply to any request after the first N
+    long noReplyEvery = 0;    // no reply to every Nth request
+    long noReplyFirst = 0;    // no reply to the first N requests
+    int delayMs = 0;          // reply held back
+    bool badCrc = false;      // RTU replies carry an inverted CRC
+    int splitMs = -1;         // reply sent in two parts with a pause between them
+    long closeAfter = -1;     // connection closed, unanswered, at its request N+1
+    bool wrongTransaction = false;  // Modbus TCP replies carry the transaction id + 1
+    bool wrongByteCount = false;    // read replies announce 2 bytes fewer than they carry
+    long faultsFrom = 1;      // the reply faults above apply to requests FROM..UNTIL
+    long faultsUntil = -1;    // -1: no end
+};
+
+struct FaultPlan {
+    bool noReply = false;
+    int exception = 0;       // 0: none
+    int delayMs = 0;
+    bool badCrc = false;
+    int splitMs = -1;
+    bool closeConnection = false;
+    bool wrongTransaction = false;
+    bool wrongByteCount = false;
+};
+
+// `request` is the global request number, `onConnection` the number of this
+// request on its connection (both from 1), `address` its start address.
+FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address);
+
+// Mangles the byte count of a function-3 reply PDU in place (function, byte
+// count, data); other replies are left as they are.
+void CorruptByteCount(std::vector<std::uint8_t>& pdu);
+
+}  // namespace sim

@@ -1,0 +1,45 @@
+// kavro-sim: a KAVRO energy meter on the wire, for demonstrations, training,
+// gateway checks and the tests of the program.
+#include <cstdio>
+#include <string>
+
+#include "sim/options.h"
+#include "sim/register_model.h"
+#include "sim/request_log.h"
+#include "sim/server.h"
+#include "sim/state_file.h"
+
+int main(int argc, char** argv) {
+    sim::Options options;
+    std::string error;
+    if (sim::ParseOptions(argc, argv, options, error) < 0) {
+        std::fprintf(stderr, "kavro-sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(sim::HELP_TEXT, stdout);
+        return 0;
+    }
+    sim::ModelReset(options.seed);
+    if (!options.statePath.empty() && sim::StateLoad(options.statePath, error) < 0) {
+        std::fprintf(stderr, "kavro-sim: %s\n", error.c_str());
+        return 1;
+    }
+    // Pinned values win over the factory configuration and the state file.
+    for (const sim::Pin& pin : options.pins) {
+        for (int reg = pin.first; reg <= pin.last; reg += pin.isFloat ? 2 : 1) {
+            if (pin.isFloat)
+                sim::ModelPinFloat(reg, pin.floatValue);
+            else
+                sim::ModelPin(reg, pin.value);
+        }
+    }
+    sim::ModelFreeze(options.frozen);
+    if (!options.logPath.empty() && !sim::LogOpen(options.logPath)) {
+        std::fprintf(stderr, "kavro-sim: cannot open log file %s\n", options.logPath.c_str());
+        return 1;
+    }
+    const int status = sim::ServerRun(options);
+    sim::LogClose();
+    return status;
+}

@@ -1,0 +1,284 @@
+#include "sim/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "meter/register_map.h"
+#include "sim/modbus_pdu.h"
+
+namespace sim {
+
+const char* const HELP_TEXT =
+    "Usage: kavro-sim [OPTION]...\n"
+    "Behaves on the wire like a KAVRO energy meter, on any number of Modbus links at once.\n"
+    "\n"
+    "Links (at least one):\n"
+    "  --tcp ADDR:PORT             Modbus TCP (MBAP header, no CRC); several clients at once\n"
+    "  --rtu-over-tcp ADDR:PORT    RTU frames with their CRC carried over TCP\n"
+    "  --serial DEVICE             RTU on a serial line\n"
+    "  --baud N                    serial speed (default 9600)\n"
+    "  --framing 8N1|8O1|8E1|8N2   serial data bits, parity and stop bits (default 8N1)\n"
+    "  --pty                       create a pseudo-terminal pair, serve one end and\n"
+    "                              print the path of the other for a client\n"
+    "  PORT 0 picks a free port. Once every link is open, one line per link goes to\n"
+    "  standard output: \"listening on tcp 127.0.0.1:40123\", \"listening on rtu-tcp ...\",\n"
+    "  \"listening on serial DEVICE\", \"listening on pty /dev/pts/N\".\n"
+    "\n"
+    "Meter:\n"
+    "  --unit N                    unit address served, 1-247 (default 1); requests for\n"
+    "                              another unit get no reply; on the RTU links, writes\n"
+    "                              to unit 0 (broadcast) are carried out without a reply\n"
+    "  --seed N                    picks the circuits' loads (default 1)\n"
+    "  --speed X                   simulated seconds per real second (default 1)\n"
+    "  --frozen                    measurements keep their starting values\n"
+    "  --set REG[-LAST]=VALUE      pin registers REG..LAST to a 16-bit value (0x.. for hex)\n"
+    "  --set-float REG[-LAST]=X    pin floats at REG, REG+2, ... up to LAST to X\n"
+    "  --state FILE                keep the configuration registers 2049-2141 in FILE\n"
+    "                              across restarts (rewritten after every write)\n"
+    "\n"
+    "Request log:\n"
+    "  --log FILE                  append one tab-separated line per request:\n"
+    "    seconds  link  unit  function  address  count  written  outcome\n"
+    "    link: tcp, rtu-tcp or serial (also for --pty); address, count: \"-\" when absent;\n"
+    "    written: function-16 values, comma separated, or \"-\";\n"
+    "    outcome: answered, exception NN (hex), no-reply or closed\n"
+    "\n"
+    "Faults (requests are numbered from 1 over all links):\n"
+    "  --exception-at ADDR[:CODE]  exception CODE (default 4) for requests starting at ADDR\n"
+    "  --no-reply-first N          no reply to the first N requests\n"
+    "  --no-reply-after N          no reply to any request after the first N\n"
+    "  --no-reply-every N          no reply to every Nth request\n"
+    "  --delay MS                  reply MS milliseconds late\n"
+    "  --split MS                  send each reply in two parts, MS milliseconds apart\n"
+    "  --bad-crc                   RTU replies carry a wrong CRC\n"
+    "  --wrong-tid                 Modbus TCP replies carry the wrong transaction identifier\n"
+    "  --wrong-byte-count          read replies announce 2 bytes fewer than they carry\n"
+    "  --close-after N             answer N requests per TCP connection, then close the\n"
+    "                              connection when the next one arrives\n"
+    "  --faults-from N             the reply faults above (exception, delay, split, CRC,\n"
+    "  --faults-until N            identifier, byte count) only for requests N..M\n"
+    "\n"
+    "  -h, --help                  show this text\n"
+    "\n"
+    "Stops cleanly on Ctrl-C or SIGTERM (status 0). Status 1: a link or file could not\n"
+    "be opened; status 2: bad options.\n";
+
+namespace {
+
+bool ParseLong(const std::string& text, long min, long max, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0';
+}
+
+bool ParseEndpoint(const std::string& text, Endpoint& out) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    out.host = text.substr(0, colon);
+    out.port = text.substr(colon + 1);
+    if (out.host.size() > 2 && out.host.front() == '[' && out.host.back() == ']') out.host = out.host.substr(1, out.host.size() - 2);
+    long port = 0;
+    return ParseLong(out.port, 0, 65535, port);
+}
+
+// REG[-LAST]=VALUE
+bool ParsePin(const std::string& text, bool isFloat, Pin& pin, std::string& error) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        error = "expected REG=VALUE, got '" + text + "'";
+        return false;
+    }
+    const std::string regs = text.substr(0, equals);
+    const std::string value = text.substr(equals + 1);
+    const std::size_t dash = regs.find('-');
+    long first = 0;
+    long last = 0;
+    if (!ParseLong(regs.substr(0, dash), 0, 65535, first) ||
+        (dash != std::string::npos ? !ParseLong(regs.substr(dash + 1), first, 65535, last) : (last = first, false))) {
+        error = "bad register in '" + text + "'";
+        return false;
+    }
+    pin.first = static_cast<int>(first);
+    pin.last = static_cast<int>(last);
+    pin.isFloat = isFloat;
+    const int width = isFloat ? 2 : 1;
+    for (int reg = pin.first; reg <= pin.last; reg += width) {
+        if (!kavro::RegistrosLegibles(reg, width)) {
+            error = "register " + std::to_string(reg) + " is not in the meter's map";
+            return false;
+        }
+    }
+    if (isFloat) {
+        double v = 0;
+        if (!ParseDouble(value, v)) {
+            error = "bad number in '" + text + "'";
+            return false;
+        }
+        pin.floatValue = static_cast<float>(v);
+        pin.value = 0;
+    } else {
+        long v = 0;
+        if (!ParseLong(value, 0, 65535, v)) {
+            error = "bad 16-bit value in '" + text + "'";
+            return false;
+        }
+        pin.value = static_cast<std::uint16_t>(v);
+        pin.floatValue = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+            hasValue = true;
+        }
+        // Fetches the option's argument, from "--name=value" or the next word.
+        auto argument = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= argc) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto number = [&](long min, long max, long& out) -> bool {
+            if (!argument()) return false;
+            if (!ParseLong(value, min, max, out)) {
+                error = "bad value for " + name + ": '" + value + "'";
+                return false;
+            }
+            return true;
+        };
+        auto flag = [&]() -> bool {
+            if (hasValue) error = "option " + name + " takes no value";
+            return !hasValue;
+        };
+        long n = 0;
+        if (name == "-h" || name == "--help") {
+            options.help = true;
+        } else if (name == "--tcp" || name == "--rtu-over-tcp") {
+            Endpoint e;
+            if (!argument()) return -1;
+            if (!ParseEndpoint(value, e)) {
+                error = "bad address for " + name + ": '" + value + "' (expected ADDR:PORT)";
+                return -1;
+            }
+            (name == "--tcp" ? options.tcp : options.rtuOverTcp).push_back(e);
+        } else if (name == "--serial") {
+            if (!argument()) return -1;
+            options.serial.push_back(value);
+        } else if (name == "--pty") {
+            if (!flag()) return -1;
+            options.pty = true;
+        } else if (name == "--baud") {
+            if (!number(50, 4000000, options.baud)) return -1;
+        } else if (name == "--framing") {
+            if (!argument()) return -1;
+            if (value != "8N1" && value != "8O1" && value != "8E1" && value != "8N2") {
+                error = "bad framing '" + value + "' (expected 8N1, 8O1, 8E1 or 8N2)";
+                return -1;
+            }
+            options.framing = value;
+        } else if (name == "--unit") {
+            if (!number(1, 247, n)) return -1;
+            options.unit = static_cast<int>(n);
+        } else if (name == "--seed") {
+            if (!number(0, 4294967295L, n)) return -1;
+            options.seed = static_cast<std::uint32_t>(n);
+        } else if (name == "--speed") {
+            if (!argument()) return -1;
+            if (!ParseDouble(value, options.speed) || options.speed < 0 || options.speed > 1e6) {
+                error = "bad value for --speed: '" + value + "'";
+                return -1;
+            }
+        } else if (name == "--frozen") {
+            if (!flag()) return -1;
+            options.frozen = true;
+        } else if (name == "--set" || name == "--set-float") {
+            Pin pin{};
+            if (!argument()) return -1;
+            if (!ParsePin(value, name == "--set-float", pin, error)) {
+                error = name + ": " + error;
+                return -1;
+            }
+            options.pins.push_back(pin);
+        } else if (name == "--log" || name == "--state") {
+            if (!argument()) return -1;
+            if (value.empty()) {
+                error = "option " + name + " needs a file name";
+                return -1;
+            }
+            (name == "--log" ? options.logPath : options.statePath) = value;
+        } else if (name == "--exception-at") {
+            if (!argument()) return -1;
+            const std::size_t colon = value.find(':');
+            long address = 0;
+            long code = EXC_SERVER_DEVICE_FAILURE;
+            if (!ParseLong(value.substr(0, colon), 0, 65535, address) ||
+                (colon != std::string::npos && !ParseLong(value.substr(colon + 1), 1, 255, code))) {
+                error = "bad value for --exception-at: '" + value + "' (expected ADDR[:CODE])";
+                return -1;
+            }
+            options.faults.exceptionAt.push_back({static_cast<int>(address), static_cast<int>(code)});
+        } else if (name == "--no-reply-first") {
+            if (!number(0, 1L << 40, options.faults.noReplyFirst)) return -1;
+        } else if (name == "--no-reply-after") {
+            if (!number(0, 1L << 40, options.faults.noReplyAfter)) return -1;
+        } else if (name == "--no-reply-every") {
+            if (!number(1, 1L << 40, options.faults.noReplyEvery)) return -1;
+        } else if (name == "--delay") {
+            if (!number(0, 600000, n)) return -1;
+            options.faults.delayMs = static_cast<int>(n);
+        } else if (name == "--split") {
+            if (!number(0, 600000, n)) return -1;
+            options.faults.splitMs = static_cast<int>(n);
+        } else if (name == "--bad-crc") {
+            if (!flag()) return -1;
+            options.faults.badCrc = true;
+        } else if (name == "--wrong-tid") {
+            if (!flag()) return -1;
+            options.faults.wrongTransaction = true;
+        } else if (name == "--wrong-byte-count") {
+            if (!flag()) return -1;
+            options.faults.wrongByteCount = true;
+        } else if (name == "--close-after") {
+            if (!number(0, 1L << 40, options.faults.closeAfter)) return -1;
+        } else if (name == "--faults-from") {
+            if (!number(1, 1L << 40, options.faults.faultsFrom)) return -1;
+        } else if (name == "--faults-until") {
+            if (!number(0, 1L << 40, options.faults.faultsUntil)) return -1;
+        } else {
+            error = "unknown option '" + name + "' (see --help)";
+            return -1;
+        }
+    }
+    if (!options.help && options.tcp.empty() && options.rtuOverTcp.empty() && options.serial.empty() && !options.pty) {
+        error = "no link given: use --tcp, --rtu-over-tcp, --serial or --pty (see --help)";
+        return -1;
+    }
+    return 1;
+}
+
+}  // namespace sim

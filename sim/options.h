@@ -1,0 +1,49 @@
+// Command-line options of kavro-sim.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/faults.h"
+
+namespace sim {
+
+struct Endpoint {
+    std::string host;
+    std::string port;
+};
+
+struct Pin {
+    int first;
+    int last;
+    bool isFloat;
+    std::uint16_t value;
+    float floatValue;
+};
+
+struct Options {
+    std::vector<Endpoint> tcp;
+    std::vector<Endpoint> rtuOverTcp;
+    std::vector<std::string> serial;
+    bool pty = false;
+    long baud = 9600;
+    std::string framing = "8N1";
+    int unit = 1;
+    std::uint32_t seed = 1;
+    double speed = 1.0;
+    bool frozen = false;
+    std::vector<Pin> pins;
+    std::string logPath;
+    std::string statePath;
+    FaultOptions faults;
+    bool help = false;
+};
+
+// Fills `options` from the command line. Returns 1, or -1 with a one-line
+// reason in `error`.
+int ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+extern const char* const HELP_TEXT;
+
+}  // namespace sim

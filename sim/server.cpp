@@ -1,0 +1,438 @@
+#include "sim/server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "sim/faults.h"
+#include "sim/mbap_frame.h"
+#include "sim/modbus_pdu.h"
+#include "sim/register_model.h"
+#include "sim/request_log.h"
+#include "sim/rtu_frame.h"
+#include "sim/serial_line.h"
+#include "sim/state_file.h"
+
+namespace sim {
+
+namespace {
+
+enum class Link { TCP, RTU_TCP, SERIAL };
+
+const char* LinkName(Link link) {
+    switch (link) {
+    case Link::TCP: return "tcp";
+    case Link::RTU_TCP: return "rtu-tcp";
+    case Link::SERIAL: return "serial";
+    }
+    return "?";
+}
+
+// Silence that ends an RTU frame on a TCP stream: what is still buffered then
+// is garbage or a torn frame and is discarded.
+constexpr double RTU_TCP_FRAME_GAP = 0.05;  // s
+constexpr std::size_t READ_CHUNK = 4096;
+
+struct Listener {
+    int fd;
+    Link link;
+};
+
+// A client connection or a serial line.
+struct Channel {
+    unsigned long id;
+    int fd;
+    Link link;
+    double frameGap;                  // RTU: silence that ends a frame
+    std::vector<std::uint8_t> rx;
+    std::vector<std::uint8_t> tx;     // bytes due now, waiting for the descriptor
+    double lastRx = 0.0;
+    long requests = 0;
+    bool closing = false;             // close once tx is out
+};
+
+// Bytes held back by a fault (delay, split) or a close waiting its turn.
+struct Pending {
+    unsigned long channel;
+    double due;
+    std::vector<std::uint8_t> bytes;
+    bool closeAfter;
+};
+
+const Options* g_options = nullptr;
+std::vector<Listener> g_listeners;
+std::deque<Channel> g_channels;
+std::vector<Pending> g_pending;
+std::vector<int> g_heldFds;           // client ends of pseudo-terminals
+unsigned long g_nextChannel = 1;
+long g_requestNumber = 0;
+int g_signalPipe[2] = {-1, -1};
+std::chrono::steady_clock::time_point g_start;
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count(); }
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    // Nothing to do if the pipe is full: a stop is already pending.
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+}
+
+std::string SocketName(int fd) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    char host[NI_MAXHOST] = "";
+    char port[NI_MAXSERV] = "";
+    getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV);
+    return address.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+}
+
+int Listen(const Endpoint& endpoint, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (const int rc = getaddrinfo(endpoint.host.c_str(), endpoint.port.c_str(), &hints, &found); rc != 0) {
+        error = "cannot resolve " + endpoint.host + ": " + gai_strerror(rc);
+        return -1;
+    }
+    int fd = -1;
+    error = "no address for " + endpoint.host;
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 16) == 0) break;
+        error = "cannot listen on " + endpoint.host + ":" + endpoint.port + ": " + std::strerror(errno);
+        close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+Channel* FindChannel(unsigned long id) {
+    for (Channel& c : g_channels)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+void CloseChannel(Channel& channel) {
+    if (channel.fd >= 0) close(channel.fd);
+    channel.fd = -1;
+    const unsigned long id = channel.id;
+    std::erase_if(g_pending, [id](const Pending& p) { return p.channel == id; });
+}
+
+void Flush(Channel& channel) {
+    while (!channel.tx.empty() && channel.fd >= 0) {
+        const ssize_t n = channel.link == Link::SERIAL ? write(channel.fd, channel.tx.data(), channel.tx.size())
+                                                       : send(channel.fd, channel.tx.data(), channel.tx.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            if (channel.link == Link::SERIAL) {
+                channel.tx.clear();  // a line nobody listens to: the reply is lost
+                return;
+            }
+            CloseChannel(channel);
+            return;
+        }
+        channel.tx.erase(channel.tx.begin(), channel.tx.begin() + n);
+    }
+    if (channel.tx.empty() && channel.closing) CloseChannel(channel);
+}
+
+// Queues bytes (or a close) on a channel behind whatever it already has queued.
+void Schedule(Channel& channel, double due, std::vector<std::uint8_t> bytes, bool closeAfter) {
+    for (const Pending& p : g_pending)
+        if (p.channel == channel.id) due = std::max(due, p.due);
+    g_pending.push_back({channel.id, due, std::move(bytes), closeAfter});
+}
+
+std::string ExceptionText(int code) {
+    char text[32];
+    std::snprintf(text, sizeof text, "exception %02X", code & 0xFF);
+    return text;
+}
+
+// One request frame, whatever its framing: unit address, PDU, and the
+// transaction identifier for Modbus TCP.
+void HandleRequest(Channel& channel, int unit, const std::uint8_t* pdu, std::size_t pduLength, std::uint16_t transaction) {
+    const Options& options = *g_options;
+    const double now = Now();
+    Request request = DecodeRequest(pdu, pduLength);
+    const bool broadcast = unit == 0 && channel.link != Link::TCP;
+    if (unit != options.unit && !broadcast) {
+        LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "no-reply");
+        return;
+    }
+    ++g_requestNumber;
+    ++channel.requests;
+    const FaultPlan plan = PlanFaults(options.faults, g_requestNumber, channel.requests, request.address);
+    if (plan.closeConnection && channel.link != Link::SERIAL) {
+        LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "closed");
+        Schedule(channel, now, {}, true);
+        return;
+    }
+    if (plan.noReply) {
+        LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "no-reply");
+        return;
+    }
+    ModelAdvance(now * options.speed);
+    int exception = 0;
+    std::vector<std::uint8_t> reply;
+    if (plan.exception != 0 && request.malformed == 0) {
+        exception = plan.exception;
+        reply = ExceptionPdu(request.function, exception);
+    } else {
+        reply = ExecuteRequest(request, exception);
+        if (exception == 0 && request.function == 16 && !options.statePath.empty()) {
+            std::string error;
+            if (StateSave(options.statePath, error) < 0) std::fprintf(stderr, "kavro-sim: %s\n", error.c_str());
+        }
+    }
+    if (broadcast) {
+        LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "no-reply");
+        return;
+    }
+    if (plan.wrongByteCount && exception == 0) CorruptByteCount(reply);
+    std::vector<std::uint8_t> frame;
+    if (channel.link == Link::TCP) {
+        frame = BuildMbapFrame(plan.wrongTransaction ? static_cast<std::uint16_t>(transaction + 1) : transaction, static_cast<std::uint8_t>(unit), reply);
+    } else {
+        frame = BuildRtuFrame(static_cast<std::uint8_t>(unit), reply, plan.badCrc);
+    }
+    LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written,
+               exception == 0 ? "answered" : ExceptionText(exception));
+    const double due = now + plan.delayMs / 1000.0;
+    if (plan.splitMs >= 0 && frame.size() > 1) {
+        const auto half = static_cast<std::ptrdiff_t>(frame.size() / 2);
+        Schedule(channel, due, std::vector<std::uint8_t>(frame.begin(), frame.begin() + half), false);
+        Schedule(channel, due + plan.splitMs / 1000.0, std::vector<std::uint8_t>(frame.begin() + half, frame.end()), false);
+    } else {
+        Schedule(channel, due, std::move(frame), false);
+    }
+}
+
+void ProcessInput(Channel& channel) {
+    std::size_t used = 0;
+    while (channel.fd >= 0 && !channel.closing && used < channel.rx.size()) {
+        const std::uint8_t* data = channel.rx.data() + used;
+        const std::size_t size = channel.rx.size() - used;
+        if (channel.link == Link::TCP) {
+            const MbapScan scan = ScanMbap(data, size);
+            if (scan.kind == MbapScan::NEED_MORE) break;
+            if (scan.kind == MbapScan::BAD) {
+                // A length that no Modbus frame has: the stream has lost its
+                // frame boundaries and cannot find them again.
+                CloseChannel(channel);
+                return;
+            }
+            if (scan.protocol == 0) HandleRequest(channel, scan.unit, data + MBAP_HEADER, scan.length - MBAP_HEADER, scan.transaction);
+            used += scan.length;
+        } else {
+            const RtuScan scan = ScanRtuRequest(data, size, g_options->unit);
+            if (scan.kind == RtuScan::NEED_MORE) break;
+            if (scan.kind == RtuScan::FRAME) HandleRequest(channel, data[0], data + 1, scan.length - 3, 0);
+            used += scan.length;
+        }
+    }
+    if (channel.fd >= 0) channel.rx.erase(channel.rx.begin(), channel.rx.begin() + static_cast<std::ptrdiff_t>(std::min(used, channel.rx.size())));
+}
+
+void ReadChannel(Channel& channel, bool hangUp) {
+    std::uint8_t buffer[READ_CHUNK];
+    for (;;) {
+        const ssize_t n = read(channel.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // A serial line reads 0 bytes when nothing is waiting; only a hang-up
+        // or an error (a device unplugged) ends it.
+        if (n == 0 && channel.link == Link::SERIAL && !hangUp) break;
+        if (n <= 0) {
+            if (channel.link == Link::SERIAL) std::fprintf(stderr, "kavro-sim: serial line lost\n");
+            CloseChannel(channel);
+            return;
+        }
+        channel.rx.insert(channel.rx.end(), buffer, buffer + n);
+        channel.lastRx = Now();
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    }
+    ProcessInput(channel);
+}
+
+void Accept(const Listener& listener) {
+    for (;;) {
+        const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        // Each reply goes out as soon as it is written: a split reply really
+        // leaves in two segments.
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        g_channels.push_back({g_nextChannel++, fd, listener.link, RTU_TCP_FRAME_GAP, {}, {}, 0.0, 0, false});
+    }
+}
+
+void RunDuePending() {
+    const double now = Now();
+    // In due order; a channel's items are already in order among themselves.
+    std::stable_sort(g_pending.begin(), g_pending.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    while (!g_pending.empty() && g_pending.front().due <= now) {
+        Pending p = std::move(g_pending.front());
+        g_pending.erase(g_pending.begin());
+        Channel* channel = FindChannel(p.channel);
+        if (channel == nullptr || channel->fd < 0) continue;
+        channel->tx.insert(channel->tx.end(), p.bytes.begin(), p.bytes.end());
+        if (p.closeAfter) channel->closing = true;
+        Flush(*channel);
+    }
+}
+
+// Milliseconds until the next timed event, -1 when there is none.
+int NextTimeout() {
+    const double now = Now();
+    double next = -1.0;
+    auto consider = [&](double when) {
+        if (next < 0 || when < next) next = when;
+    };
+    for (const Pending& p : g_pending) consider(p.due);
+    for (const Channel& c : g_channels)
+        if (c.link != Link::TCP && !c.rx.empty()) consider(c.lastRx + c.frameGap);
+    if (next < 0) return -1;
+    return static_cast<int>(std::ceil(std::max(0.0, next - now) * 1000.0));
+}
+
+void DiscardAfterSilence() {
+    const double now = Now();
+    for (Channel& c : g_channels)
+        if (c.link != Link::TCP && !c.rx.empty() && now - c.lastRx >= c.frameGap) c.rx.clear();
+}
+
+bool OpenLinks(const Options& options, std::vector<std::string>& lines) {
+    std::string error;
+    auto fail = [&]() {
+        std::fprintf(stderr, "kavro-sim: %s\n", error.c_str());
+        return false;
+    };
+    for (const Endpoint& e : options.tcp) {
+        const int fd = Listen(e, error);
+        if (fd < 0) return fail();
+        g_listeners.push_back({fd, Link::TCP});
+        lines.push_back("listening on tcp " + SocketName(fd));
+    }
+    for (const Endpoint& e : options.rtuOverTcp) {
+        const int fd = Listen(e, error);
+        if (fd < 0) return fail();
+        g_listeners.push_back({fd, Link::RTU_TCP});
+        lines.push_back("listening on rtu-tcp " + SocketName(fd));
+    }
+    for (const std::string& device : options.serial) {
+        const int fd = SerialOpen(device, options.baud, options.framing, error);
+        if (fd < 0) return fail();
+        g_channels.push_back({g_nextChannel++, fd, Link::SERIAL, SerialFrameGap(options.baud), {}, {}, 0.0, 0, false});
+        lines.push_back("listening on serial " + device);
+    }
+    if (options.pty) {
+        std::string path;
+        int held = -1;
+        const int fd = PtyOpen(path, held, error);
+        if (fd < 0) return fail();
+        g_heldFds.push_back(held);
+        g_channels.push_back({g_nextChannel++, fd, Link::SERIAL, SerialFrameGap(options.baud), {}, {}, 0.0, 0, false});
+        lines.push_back("listening on pty " + path);
+    }
+    return true;
+}
+
+void CloseAll() {
+    for (Channel& c : g_channels)
+        if (c.fd >= 0) close(c.fd);
+    for (const Listener& l : g_listeners) close(l.fd);
+    for (int fd : g_heldFds) close(fd);
+    g_channels.clear();
+    g_listeners.clear();
+    g_heldFds.clear();
+    g_pending.clear();
+}
+
+}  // namespace
+
+int ServerRun(const Options& options) {
+    g_options = &options;
+    g_start = std::chrono::steady_clock::now();
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fprintf(stderr, "kavro-sim: cannot create a pipe: %s\n", std::strerror(errno));
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::vector<std::string> lines;
+    if (!OpenLinks(options, lines)) {
+        CloseAll();
+        return 1;
+    }
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+
+    bool stop = false;
+    std::vector<pollfd> fds;
+    while (!stop) {
+        fds.clear();
+        fds.push_back({g_signalPipe[0], POLLIN, 0});
+        for (const Listener& l : g_listeners) fds.push_back({l.fd, POLLIN, 0});
+        const std::size_t firstChannel = fds.size();
+        for (const Channel& c : g_channels)
+            fds.push_back({c.fd, static_cast<short>(POLLIN | (c.tx.empty() ? 0 : POLLOUT)), 0});
+        const int ready = poll(fds.data(), fds.size(), NextTimeout());
+        if (ready < 0 && errno != EINTR) {
+            std::fprintf(stderr, "kavro-sim: poll: %s\n", std::strerror(errno));
+            break;
+        }
+        if (ready > 0) {
+            if (fds[0].revents != 0) stop = true;
+            for (std::size_t i = 0; i < g_listeners.size(); ++i)
+                if (fds[1 + i].revents & POLLIN) Accept(g_listeners[i]);
+            // Index by position: Accept only appends, so the first entries
+            // still match the descriptors polled.
+            for (std::size_t i = firstChannel; i < fds.size(); ++i) {
+                Channel& c = g_channels[i - firstChannel];
+                if (c.fd < 0 || fds[i].fd != c.fd) continue;
+                if (fds[i].revents & POLLOUT) Flush(c);
+                if (c.fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) ReadChannel(c, (fds[i].revents & (POLLHUP | POLLERR)) != 0);
+            }
+        }
+        RunDuePending();
+        DiscardAfterSilence();
+        std::erase_if(g_channels, [](const Channel& c) { return c.fd < 0; });
+    }
+    CloseAll();
+    close(g_signalPipe[0]);
+    close(g_signalPipe[1]);
+    return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,142 @@
+// The CSV log with a stand-in reader: header once, one complete row per
+// successful read, nothing for a failed one, and a clean stop.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/csv_log.h"
+
+namespace {
+
+using namespace kavro::cli;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lineas(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+std::vector<std::string> Campos(const std::string& linea) {
+    std::vector<std::string> v;
+    std::stringstream in(linea);
+    for (std::string c; std::getline(in, c, ',');) v.push_back(c);
+    return v;
+}
+
+class RegistroCsv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char plantilla[] = "/tmp/kavro-cli-log-XXXXXX";
+        ASSERT_NE(mkdtemp(plantilla), nullptr);
+        dir = plantilla;
+        archivo = dir / "meter.csv";
+        errores = std::tmpfile();
+    }
+    void TearDown() override {
+        std::fclose(errores);
+        fs::remove_all(dir);
+    }
+    std::string Errores() {
+        std::rewind(errores);
+        std::string s;
+        for (int ch; (ch = std::fgetc(errores)) != EOF;) s += static_cast<char>(ch);
+        return s;
+    }
+    // A reader whose n-th call (from 1) fails when n is in `fallan`; values tell the call apart.
+    std::function<int(Muestra&)> Lector(std::vector<int> fallan) {
+        return [this, fallan](Muestra& m) {
+            ++llamadas;
+            if (std::find(fallan.begin(), fallan.end(), llamadas) != fallan.end()) return -1;
+            m.tension = 230.0f + static_cast<float>(llamadas);
+            for (int k = 0; k < kavro::CIRCUITOS; ++k) {
+                m.corriente[k] = static_cast<float>(k + 1);
+                m.potencia[k] = 0.5f;
+                m.energia1[k] = 1e6f;
+                m.energia2[k] = -1.25f;
+            }
+            return 1;
+        };
+    }
+    fs::path dir, archivo;
+    std::FILE* errores = nullptr;
+    int llamadas = 0;
+    volatile std::sig_atomic_t parar = 0;
+};
+
+TEST_F(RegistroCsv, HeaderOnceThenOneCompleteRowPerSuccessfulRead) {
+    EXPECT_EQ(Registrar({archivo.string(), 0.01, 4}, Lector({2}), &parar, errores), 1);
+    EXPECT_EQ(llamadas, 4);
+    auto lineas = Lineas(archivo);
+    ASSERT_EQ(lineas.size(), 4u);  // header and three rows
+    const auto cabecera = Campos(lineas[0]);
+    ASSERT_EQ(cabecera.size(), 2u + 4u * 33u);
+    EXPECT_EQ(cabecera[0], "timestamp");
+    EXPECT_EQ(cabecera[1], "voltage_V");
+    EXPECT_EQ(cabecera[2], "current_1_A");
+    EXPECT_EQ(cabecera[34], "current_33_A");
+    EXPECT_EQ(cabecera[35], "power_1_kW");
+    EXPECT_EQ(cabecera[68], "energy1_1_kWh");
+    EXPECT_EQ(cabecera[134 - 1], "energy2_33");
+    const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+    const char* tensiones[] = {"231", "233", "234"};  // the second read failed
+    for (int i = 0; i < 3; ++i) {
+        const auto f = Campos(lineas[static_cast<std::size_t>(i) + 1]);
+        ASSERT_EQ(f.size(), cabecera.size());
+        EXPECT_TRUE(std::regex_match(f[0], iso)) << f[0];
+        EXPECT_EQ(f[1], tensiones[i]);
+        EXPECT_EQ(f[34], "33");
+        EXPECT_EQ(f[68], "1e+06");
+        EXPECT_EQ(f[133], "-1.25");
+    }
+    EXPECT_NE(Errores().find("read failed, no row written"), std::string::npos);
+
+    // A second run appends rows and no second header.
+    llamadas = 0;
+    EXPECT_EQ(Registrar({archivo.string(), 0.01, 2}, Lector({}), &parar, errores), 0);
+    lineas = Lineas(archivo);
+    ASSERT_EQ(lineas.size(), 6u);
+    EXPECT_EQ(std::count(lineas.begin(), lineas.end(), lineas[0]), 1);
+}
+
+TEST_F(RegistroCsv, EmptyExistingFileGetsTheHeader) {
+    std::ofstream(archivo).close();
+    EXPECT_EQ(Registrar({archivo.string(), 0.01, 1}, Lector({}), &parar, errores), 0);
+    const auto lineas = Lineas(archivo);
+    ASSERT_EQ(lineas.size(), 2u);
+    EXPECT_EQ(Campos(lineas[0])[0], "timestamp");
+}
+
+TEST_F(RegistroCsv, StopFlagEndsTheWaitBetweenReads) {
+    // A long interval: the stop set during the first read ends the log
+    // without waiting for the second tick.
+    auto leer = Lector({});
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(Registrar({archivo.string(), 30.0, 0},
+                        [&](Muestra& m) {
+                            parar = 1;
+                            return leer(m);
+                        },
+                        &parar, errores),
+              0);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+    EXPECT_EQ(Lineas(archivo).size(), 2u);
+}
+
+TEST_F(RegistroCsv, UnwritableFileIsAFailureBeforeAnyRead) {
+    EXPECT_EQ(Registrar({(dir / "missing" / "meter.csv").string(), 0.01, 3}, Lector({}), &parar, errores), 1);
+    EXPECT_EQ(llamadas, 0);
+    EXPECT_NE(Errores().find("cannot open"), std::string::npos);
+}
+
+}  // namespace

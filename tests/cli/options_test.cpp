@@ -1,0 +1,130 @@
+// kavro-cli's command line: what each form sets, and the one-line refusals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace {
+
+using namespace kavro::cli;
+
+std::vector<std::string> Partir(const std::string& linea) {
+    std::istringstream in(linea);
+    std::vector<std::string> v;
+    for (std::string p; in >> p;) v.push_back(p);
+    return v;
+}
+
+TEST(Opciones, LinkFormsAndTheirFraming) {
+    struct Caso {
+        const char* linea;
+        Enlace enlace;
+        std::string host;
+        int puertoTcp;
+        int puertoDeTrama;  // what the engine sees: 502 Modbus TCP, other RTU over TCP
+        int puertoSerie;
+        std::string dispositivo;
+        int modo;
+    };
+    const Caso casos[] = {
+        {"--tcp 127.0.0.1 read energy", Enlace::Tcp, "127.0.0.1", 502, 502, 0, "", 0},
+        {"--tcp 127.0.0.1:4001 read energy", Enlace::Tcp, "127.0.0.1", 4001, 4001, 0, "", 0},
+        {"--tcp 127.0.0.1:4001 --framing tcp read energy", Enlace::Tcp, "127.0.0.1", 4001, 502, 0, "", 0},
+        {"--tcp 127.0.0.1:502 --framing rtu read energy", Enlace::Tcp, "127.0.0.1", 502, 0, 0, "", 0},
+        {"--tcp 127.0.0.1:4001 --framing rtu read energy", Enlace::Tcp, "127.0.0.1", 4001, 4001, 0, "", 0},
+        {"--serial COM3 read status", Enlace::Serie, "", 502, 502, 3, "", 0},
+        {"--serial com98 --framing 8N2 read status", Enlace::Serie, "", 502, 502, 98, "", 3},
+        {"--serial /dev/pts/7 --framing 8E1 --baud 19200 read status", Enlace::Serie, "", 502, 502, 0, "/dev/pts/7", 2},
+        {"--serial COM99 read status", Enlace::Serie, "", 502, 502, 0, "COM99", 0},  // not a COM port number: a device name
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linea);
+        const Analisis a = AnalizarArgumentos(Partir(c.linea));
+        ASSERT_EQ(a.error, "");
+        EXPECT_EQ(a.opciones.enlace, c.enlace);
+        EXPECT_EQ(a.opciones.host, c.host);
+        EXPECT_EQ(a.opciones.puertoTcp, c.puertoTcp);
+        if (c.enlace == Enlace::Tcp) {
+            EXPECT_EQ(PuertoDeTrama(a.opciones), c.puertoDeTrama);
+        }
+        EXPECT_EQ(a.opciones.puertoSerie, c.puertoSerie);
+        EXPECT_EQ(a.opciones.dispositivo, c.dispositivo);
+        EXPECT_EQ(a.opciones.modo, c.modo);
+    }
+    const Analisis a = AnalizarArgumentos(Partir("--serial COM1 --framing 8O1 read temperature"));
+    EXPECT_EQ(a.opciones.bits, 8);
+    EXPECT_EQ(a.opciones.paridad, 1);
+    EXPECT_EQ(a.opciones.stops, 1);
+}
+
+TEST(Opciones, CommandsAndTheirOptions) {
+    Analisis a = AnalizarArgumentos(Partir("read maxmin --tcp 127.0.0.1 --unit 247 --format json"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.comando, Comando::Leer);
+    EXPECT_EQ(a.opciones.bloque, "maxmin");
+    EXPECT_EQ(a.opciones.unidad, 247);
+    EXPECT_EQ(a.opciones.formato, Formato::Json);
+
+    a = AnalizarArgumentos(Partir("--tcp 127.0.0.1 log --interval 0.5 --count 3 --out m.csv"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.comando, Comando::Registrar);
+    EXPECT_EQ(a.opciones.intervalo, 0.5);
+    EXPECT_EQ(a.opciones.cuenta, 3);
+    EXPECT_EQ(a.opciones.salida, "m.csv");
+
+    for (const char* linea : {"--help", "read --help", "help log", "--tcp x log --help", "--bogus --help"}) {
+        EXPECT_TRUE(AnalizarArgumentos(Partir(linea)).opciones.ayuda) << linea;
+    }
+    EXPECT_EQ(AnalizarArgumentos(Partir("read --help")).opciones.comando, Comando::Leer);
+    EXPECT_EQ(AnalizarArgumentos(Partir("help log")).opciones.comando, Comando::Registrar);
+    EXPECT_NE(Ayuda(Comando::Ninguno), Ayuda(Comando::Leer));
+    EXPECT_NE(Ayuda(Comando::Leer), Ayuda(Comando::Registrar));
+}
+
+TEST(Opciones, BadArgumentsGetOneLineErrors) {
+    const char* const lineas[] = {
+        "",
+        "read energy",                                          // no link
+        "--tcp 127.0.0.1",                                      // no command
+        "--tcp 127.0.0.1 fetch energy",
+        "--tcp 127.0.0.1 read",
+        "--tcp 127.0.0.1 read power",
+        "--tcp 127.0.0.1 read energy demand",
+        "--tcp 127.0.0.1 --serial COM1 read energy",
+        "--tcp 127.0.0.1:0 read energy",
+        "--tcp 127.0.0.1:65536 read energy",
+        "--tcp 127.0.0.1:x read energy",
+        "--tcp :502 read energy",
+        "--tcp 1234567890.123456 read energy",                  // more than the link's 15 characters
+        "--tcp 127.0.0.1 --framing 8N1 read energy",
+        "--serial COM1 --framing rtu read energy",
+        "--serial COM1 --framing 7E1 read energy",
+        "--tcp 127.0.0.1 --baud 9600 read energy",
+        "--serial COM1 --baud fast read energy",
+        "--tcp 127.0.0.1 --unit 256 read energy",
+        "--tcp 127.0.0.1 --unit -1 read energy",
+        "--tcp 127.0.0.1 read energy --format xml",
+        "--tcp 127.0.0.1 read energy --out x.csv",
+        "--tcp 127.0.0.1 log --out x.csv",
+        "--tcp 127.0.0.1 log --interval 1",
+        "--tcp 127.0.0.1 log --interval 0 --out x.csv",
+        "--tcp 127.0.0.1 log --interval -1 --out x.csv",
+        "--tcp 127.0.0.1 log --interval 1s --out x.csv",
+        "--tcp 127.0.0.1 log --interval 1 --count 0 --out x.csv",
+        "--tcp 127.0.0.1 log --interval 1 --out x.csv --format csv",
+        "--tcp 127.0.0.1 log extra --interval 1 --out x.csv",
+        "--tcp 127.0.0.1 read energy --unit",
+        "--tcp 127.0.0.1 read energy --verbose",
+    };
+    for (const char* linea : lineas) {
+        const Analisis a = AnalizarArgumentos(Partir(linea));
+        EXPECT_FALSE(a.error.empty()) << "accepted: " << linea;
+        EXPECT_EQ(a.error.find('\n'), std::string::npos) << linea;
+        EXPECT_FALSE(a.opciones.ayuda) << linea;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The language file the program ships.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lang/language_file.h"
+#include "lang/text_table.h"
+#include "platform/ini.h"
+#include "tests/lang/lang_test_env.h"
+
+namespace {
+
+using ShippedLanguageFile = LangTest;
+
+constexpr int kUsedEntries[] = {1,   2,   7,   12,  15,  17,  18,  21,  22,  23,  24,  25,  45,  46,  155, 225, 231,
+                                250, 280, 299, 300, 319, 341, 378, 379, 393, 405, 406, 446, 447, 448, 449, 450, 451};
+
+std::string Shipped() {
+    std::ifstream in(KAVRO_LANGUAGE_INI, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ShippedLanguageFile, FiveLanguagesInMenuOrderEachWithEveryEntry) {
+    std::string file = Shipped();
+    ASSERT_FALSE(file.empty());
+    WriteLanguageFile(file);
+
+    char names[5 * 100] = {};
+    int count = 0;
+    Pruv_NumeroDeIdiomas(&count);
+    ASSERT_EQ(count, 5);
+    Pruv_ObtenerIdiomas(names);
+    const char* expected[] = {"Espa\xF1ol", "English", "Deutsch", "Portugu\xEAs", "Italiano"};
+    for (int k = 0; k < 5; ++k) EXPECT_STREQ(names + k * 100, expected[k]);
+
+    IniText ini = Ini_New(0);
+    ASSERT_EQ(Ini_ReadFromText(ini, file.data(), static_cast<int>(file.size())), 0);
+    for (int language = 1; language <= 5; ++language) {
+        // Keys 0000..0451 without a gap: all load, and nothing beyond.
+        EXPECT_EQ(Ini_NumberOfItems(ini, expected[language - 1]), 452);
+        char** table = nullptr;
+        ASSERT_EQ(Pruv_ConstruirTablaIdioma(language, &table), 1);
+        for (int i = 0; i <= 451; ++i) {
+            EXPECT_STRNE(table[i], TEXTO_NO_DEFINIDO) << expected[language - 1] << " " << i;
+        }
+        EXPECT_STREQ(table[0], expected[language - 1]);
+        for (int entry : kUsedEntries) {
+            EXPECT_STRNE(table[entry], "-") << expected[language - 1] << " entry " << entry;
+            EXPECT_LE(std::strlen(table[entry]), 40u) << expected[language - 1] << " entry " << entry;
+        }
+    }
+    Ini_Dispose(ini);
+    EXPECT_TRUE(popups.empty());
+}
+
+}  // namespace

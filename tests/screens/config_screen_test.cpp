@@ -1,0 +1,452 @@
+// The Configuration screen against the simulator: opening and the one read of
+// every record, the item selectors, the input-current editor and the save,
+// checked in the controls and in what reached the meter.
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kavro_uir.h"
+#include "lang/text_table.h"
+#include "link/engine.h"
+#include "link/link_control.h"
+#include "link/link_settings.h"
+#include "platform/ui.h"
+#include "screens/configuration_screen.h"
+#include "tests/support/gui_env.h"
+#include "tests/support/sim_process.h"
+
+KAVRO_GUI_TEST_ENVIRONMENT();
+
+using kavro_test::Click;
+using kavro_test::PopupRecorder;
+using kavro_test::PumpUntil;
+using kavro_test::TypeText;
+
+namespace {
+
+std::vector<std::string> textos(ETIQUETAS_MINIMO, "NO DEF");
+std::vector<char*> tabla;
+
+void ConstruirTabla() {
+    textos[TXT_CONFIGURACION] = "Configuration";
+    textos[TXT_MAXIMA_DEMANDA] = "Maximum demand";
+    textos[TXT_ALARMA_1] = "Alarm value 1";
+    textos[TXT_ALARMA_2] = "Alarm value 2";
+    tabla.clear();
+    for (auto& t : textos) tabla.push_back(t.data());
+    etiqueta = tabla.data();
+}
+
+// Registers of a meter whose every configuration field is distinct.
+const std::vector<std::string> kMedidor = {
+    "--set", "2130=1", "--set", "2131=25", "--set", "2132=5", "--set", "2133=100", "--set", "2134=200",
+    "--set", "2135=50", "--set", "2136=0", "--set", "2137=12", "--set", "2138=7", "--set", "2139=0",
+    "--set", "2140=0", "--set", "2141=0", "--set", "2125=0x0F01", "--set", "2126=777", "--set", "2127=10",
+    "--set", "2128=20", "--set", "2129=30", "--set", "2052=0x0A03", "--set", "2053=100", "--set", "2049=2300",
+    "--set", "2050=5", "--set", "2051=1950", "--set", "289=0xFA00", "--set", "288=0x0200",
+    // circuits 1-3: digits 1250 with 2, 0 and 4 places; circuit 7: 150.0 A
+    "--set", "2058-2060=1250", "--set", "2092=2", "--set", "2093=0", "--set", "2094=4", "--set", "2064=1500",
+    "--set", "2098=1"};
+// Requests of one opening: the input currents, then the first tick's reads.
+constexpr std::size_t LECTURAS_APERTURA = 8;
+
+class ConfigScreen : public ::testing::Test {
+protected:
+    void Abrir(std::vector<std::string> extra = {}, bool esperarLecturas = true) {
+        ConstruirTabla();
+        Pruv_Modbus_FijarPausas(0);
+        std::vector<std::string> args = kMedidor;
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
+        Puerto = PUERTO_TCP;
+        Identidad = 1;
+        TCP_Puerto = sim.rtuTcpPort();
+        std::strcpy(IP, "127.0.0.1");
+        ASSERT_GE(Pruv_Abrir_Puerto(99, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+        llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
+        DisplayPanel(llamante);
+        AbrirPantalla(esperarLecturas);
+    }
+    void AbrirPantalla(bool esperarLecturas = true) {
+        const std::size_t antes = sim.requests().size();
+        KAVRO_CONF(llamante, 1, EVENT_COMMIT, nullptr, 0, 0);
+        panel = Panel_Configuracion;
+        if (!esperarLecturas) return;
+        ASSERT_GT(panel, 0);
+        ASSERT_TRUE(Esperar(antes + LECTURAS_APERTURA));
+        ASSERT_TRUE(PumpUntil([&] { return Leida_ConfAlarma; }));
+        sim.clearLog();
+    }
+    void TearDown() override {
+        if (Panel_Configuracion > 0)
+            KAVRO_Terminar_programa_config(Panel_Configuracion, CONFIG_CERRAR, EVENT_COMMIT, nullptr, 0, 0);
+        if (llamante > 0) DiscardPanel(llamante);
+        Pruv_Cerrar_Puerto(PUERTO_TCP);
+        sim.stop();
+    }
+
+    // Dispatches events (the screen's timer among them) until the simulator
+    // has seen this many requests.
+    bool Esperar(std::size_t requests, int timeoutMs = 4000) const {
+        return PumpUntil([&] { return sim.requests().size() >= requests; }, timeoutMs);
+    }
+    double Num(int control) const {
+        double v = -1;
+        GetCtrlVal(panel, control, &v);
+        return v;
+    }
+    int Attr(int control, int attribute) const {
+        int v = -1;
+        GetCtrlAttribute(panel, control, attribute, &v);
+        return v;
+    }
+    // Start address and written registers of every request since the log was cleared.
+    std::vector<std::pair<int, std::vector<std::uint16_t>>> Escrituras() const {
+        std::vector<std::pair<int, std::vector<std::uint16_t>>> out;
+        for (const auto& r : sim.requests()) out.emplace_back(r.address, r.written);
+        return out;
+    }
+    // Types a value into the current field and presses Enter, as an operator.
+    void GuardarCorriente(const std::string& valor, std::size_t escrituras = 2) {
+        const std::size_t antes = sim.requests().size();
+        TypeText(panel, CONFIG_CORRIENTE, valor);
+        if (escrituras > 0) {
+            ASSERT_TRUE(Esperar(antes + escrituras)) << valor;
+        }
+    }
+    void Ampliar(int control, double minimo, double maximo) {
+        static_cast<QDoubleSpinBox*>(kavro_test::Widget(panel, control))->setRange(minimo, maximo);
+    }
+
+    SimProcess sim;
+    int llamante = 0;
+    int panel = 0;
+};
+
+using W = std::vector<std::uint16_t>;
+
+// ---- Opening and reading ---------------------------------------------------
+
+TEST_F(ConfigScreen, ReadsEveryRecordOnceAndShowsIt) {
+    ConstruirTabla();
+    Pruv_Modbus_FijarPausas(0);
+    ASSERT_TRUE(sim.start(kMedidor, false, true)) << sim.error();
+    Puerto = PUERTO_TCP;
+    Identidad = 1;
+    TCP_Puerto = sim.rtuTcpPort();
+    std::strcpy(IP, "127.0.0.1");
+    ASSERT_GE(Pruv_Abrir_Puerto(99, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+    llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
+    KAVRO_CONF(llamante, 1, EVENT_COMMIT, nullptr, 0, 0);
+    panel = Panel_Configuracion;
+    ASSERT_GT(panel, 0);
+    char titulo[64] = "";
+    GetPanelAttribute(panel, ATTR_TITLE, titulo, sizeof titulo);
+    EXPECT_STREQ(titulo, "Configuration");
+    ASSERT_TRUE(PumpUntil([&] { return Leida_ConfAlarma; }, 4000));
+
+    std::vector<int> direcciones;
+    for (const auto& r : sim.requests()) direcciones.push_back(r.address);
+    EXPECT_EQ(direcciones, (std::vector<int>{2058, 2130, 2125, 2126, 2052, 289, 288, 2049}));
+    EXPECT_EQ(Attr(CONFIG_TIMER, ATTR_ENABLED), 0);
+
+    EXPECT_EQ(Num(CONFIG_S1_AJUSTE_0), 1);
+    EXPECT_DOUBLE_EQ(Num(CONFIG_S1_AJUSTE_1), 2.5);
+    EXPECT_DOUBLE_EQ(Num(CONFIG_S1_AJUSTE_4), 20);
+    // Output 2: 0, 12, 7, 0, 0, 0 -> 1.2, item 7 everywhere, offsets +3..+5 dimmed.
+    EXPECT_DOUBLE_EQ(Num(CONFIG_S2_AJUSTE_1), 1.2);
+    for (int c : {CONFIG_S2_ITEM, CONFIG_S2_ITEM_B, CONFIG_S2_ITEM_C}) EXPECT_EQ(Num(c), 7);
+    for (int c : {CONFIG_S2_AJUSTE_3, CONFIG_S2_AJUSTE_4, CONFIG_S2_AJUSTE_5}) EXPECT_EQ(Attr(c, ATTR_DIMMED), 1);
+    // Demand 0x0F01, 2127-2129; basic 0x0A03, 100; alarms 2300 and 1950 in tenths.
+    EXPECT_EQ(Num(CONFIG_DEMANDA_0), 15);
+    EXPECT_EQ(Num(CONFIG_DEMANDA_1), 1);
+    EXPECT_EQ(Num(CONFIG_DEMANDA_5), 30);
+    EXPECT_EQ(Num(CONFIG_BASICA_0), 10);
+    EXPECT_EQ(Num(CONFIG_BASICA_1), 3);
+    EXPECT_EQ(Num(CONFIG_BASICA_2), 100);
+    EXPECT_NEAR(Num(CONFIG_ALARMA_1), 230, 1e-9);
+    EXPECT_NEAR(Num(CONFIG_ALARMA_2), 195, 1e-9);
+    // Inputs from 0xFA: 0, 1, 0, 1; outputs from 0x02: open, closed.
+    const int entradas[] = {CONFIG_ENTRADA_1, CONFIG_ENTRADA_2, CONFIG_ENTRADA_3, CONFIG_ENTRADA_4};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Num(entradas[i]), i % 2) << "input " << i + 1;
+    EXPECT_EQ(Num(CONFIG_SALIDA_1), 0);
+    EXPECT_EQ(Num(CONFIG_SALIDA_2), 1);
+
+    // Circuit 1: 1250 with 2 places is 12.5; with 0 or 4 places 1250.
+    EXPECT_DOUBLE_EQ(Num(CONFIG_CORRIENTE), 12.5);
+    for (int circuito : {2, 3}) {
+        kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, circuito);
+        EXPECT_DOUBLE_EQ(Num(CONFIG_CORRIENTE), 1250) << "circuit " << circuito;
+    }
+
+    // The item selector of output 2 follows the operator's choice.
+    TypeText(panel, CONFIG_S2_ITEM, "3");
+    EXPECT_EQ(Num(CONFIG_S2_ITEM_B), 3);
+    EXPECT_EQ(Num(CONFIG_S2_ITEM_C), 3);
+    for (int c : {CONFIG_S2_AJUSTE_3, CONFIG_S2_AJUSTE_4, CONFIG_S2_AJUSTE_5}) EXPECT_EQ(Attr(c, ATTR_DIMMED), 0);
+    TypeText(panel, CONFIG_S2_ITEM, "5");
+    for (int c : {CONFIG_S2_AJUSTE_3, CONFIG_S2_AJUSTE_4, CONFIG_S2_AJUSTE_5}) EXPECT_EQ(Attr(c, ATTR_DIMMED), 1);
+    EXPECT_EQ(sim.requests().size(), LECTURAS_APERTURA);  // nothing is read again
+}
+
+TEST_F(ConfigScreen, UnreadableInputCurrentsKeepTheOperatorOnTheCallingWindow) {
+    Abrir({"--exception-at", "2058"}, false);
+    EXPECT_EQ(Panel_Configuracion, 0);
+    int visible = 0;
+    GetPanelAttribute(llamante, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    kavro_test::Pump(800);  // no timer of a discarded panel reads anything
+    EXPECT_EQ(sim.requests().size(), 1u);
+}
+
+// ---- Input-current editor ------------------------------------------------------
+
+TEST_F(ConfigScreen, WritesTheFourDigitForm) {
+    Abrir();
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 7);
+    EXPECT_DOUBLE_EQ(Num(CONFIG_CORRIENTE), 150);
+    struct Caso {
+        const char* tecleado;
+        std::uint16_t digitos;
+        std::uint16_t decimales;
+    };
+    const Caso casos[] = {{"5.5", 5500, 3},   {"10", 1000, 2}, {"100", 1000, 1},     {"1000", 1000, 0},
+                          {"0.5", 500, 3},    {"0", 0, 3},     {"12.345", 1234, 2}, {"999.95", 9999, 1},
+                          {"9999.999", 9999, 0}};
+    for (const Caso& caso : casos) {
+        sim.clearLog();
+        GuardarCorriente(caso.tecleado);
+        const auto escritas = Escrituras();
+        ASSERT_EQ(escritas.size(), 2u) << caso.tecleado;
+        EXPECT_EQ(escritas[0], std::make_pair(2064, W{caso.digitos})) << caso.tecleado;
+        EXPECT_EQ(escritas[1], std::make_pair(2098, W{caso.decimales})) << caso.tecleado;
+    }
+    // The screen keeps what was typed, fifth digit included.
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 8);
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 7);
+    EXPECT_NEAR(Num(CONFIG_CORRIENTE), 9999.999, 1e-3);
+    GuardarCorriente("12.345");
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 6);
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 7);
+    EXPECT_NEAR(Num(CONFIG_CORRIENTE), 12.345, 1e-6);
+}
+
+TEST_F(ConfigScreen, AllCircuitsSwitchWritesOneBlock) {
+    Abrir();
+    Click(panel, CONFIG_ALL_CIRCUITS);
+    EXPECT_EQ(Num(CONFIG_ALL_CIRCUITS), 1);
+    EXPECT_EQ(Attr(CONFIG_CIRCUITO, ATTR_DIMMED), 1);
+    GuardarCorriente("55.5");
+    kavro_test::Pump(200);
+    const auto escritas = Escrituras();
+    ASSERT_EQ(escritas.size(), 2u);
+    EXPECT_EQ(escritas[0], std::make_pair(2058, W(33, 5550)));
+    EXPECT_EQ(escritas[1], std::make_pair(2092, W(33, 2)));
+
+    Click(panel, CONFIG_ALL_CIRCUITS);
+    EXPECT_EQ(Attr(CONFIG_CIRCUITO, ATTR_DIMMED), 0);
+    for (int circuito : {33, 1}) {
+        kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, circuito);
+        EXPECT_NEAR(Num(CONFIG_CORRIENTE), 55.5, 1e-4) << "circuit " << circuito;
+    }
+}
+
+TEST_F(ConfigScreen, RightClickShowsTheHelpAndChangesNothing) {
+    Abrir();
+    PopupRecorder popups;
+    kavro_test::RightClick(panel, CONFIG_CIRCUITO);
+    kavro_test::RightClick(panel, CONFIG_GUARDAR_CT);
+    ASSERT_EQ(popups.seen().size(), 2u);
+    for (const auto& p : popups.seen()) {
+        EXPECT_EQ(p.title, "INFO");
+        EXPECT_EQ(p.message,
+                  "1\xBA Select the circuit (Actual input current is shown) \n"
+                  "2\xBA Set new input current (4 digits max)\n"
+                  "3\xBA Push save or enter to save the data (if \"all\" button is mark you will save the same "
+                  "value in all currents)");
+    }
+    EXPECT_DOUBLE_EQ(Num(CONFIG_CORRIENTE), 12.5);
+    kavro_test::Pump(200);
+    EXPECT_TRUE(sim.requests().empty());
+}
+
+TEST_F(ConfigScreen, CurrentsWithoutAFourDigitFormAreRefused) {
+    Abrir();
+    // The field's own range keeps these out; a wider range must not let them through.
+    Ampliar(CONFIG_CORRIENTE, -100, 100000);
+    PopupRecorder popups;
+    for (const double corriente : {-0.5, 10000.0, 65536.0}) {
+        popups.clear();
+        SetCtrlVal(panel, CONFIG_CORRIENTE, corriente);
+        kavro_test::PressEnter(panel, CONFIG_CORRIENTE);
+        ASSERT_EQ(popups.seen().size(), 1u) << corriente;
+        EXPECT_EQ(popups.seen()[0].title, "Error");
+        EXPECT_NE(popups.seen()[0].message.find("Rated current"), std::string::npos);
+    }
+    kavro_test::Pump(200);
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_FLOAT_EQ(CorrienteCircuitoCache(1), 12.5f);
+}
+
+TEST_F(ConfigScreen, FailedCurrentWriteIsReportedAndNotCached) {
+    // Requests 1-8 are the opening reads; faults start with the first write.
+    Abrir({"--exception-at", "2064", "--faults-from", "9"});
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 7);
+    PopupRecorder popups;
+    GuardarCorriente("5.5", 1);
+    ASSERT_TRUE(PumpUntil([&] { return !popups.seen().empty(); }, 5000));
+    EXPECT_EQ(sim.requests().size(), 1u);  // the places are not sent after the digits failed
+    ASSERT_EQ(popups.seen().size(), 1u);
+    EXPECT_EQ(popups.seen()[0].title, "Error");
+    EXPECT_NE(popups.seen()[0].message.find("circuit 7 was not written"), std::string::npos);
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 6);
+    kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 7);
+    EXPECT_DOUBLE_EQ(Num(CONFIG_CORRIENTE), 150);
+}
+
+// ---- Saving the settings ---------------------------------------------------------
+
+TEST_F(ConfigScreen, AnsweringNoSendsNothing) {
+    Abrir();
+    PopupRecorder popups(0);
+    Click(panel, CONFIG_GUARDAR);
+    ASSERT_EQ(popups.seen().size(), 1u);
+    EXPECT_EQ(popups.seen()[0].kind, 1);
+    EXPECT_EQ(popups.seen()[0].title, "SAVE CHANGES");
+    EXPECT_EQ(popups.seen()[0].message, "Are you sure you want to save changes?");
+    kavro_test::Pump(200);
+    EXPECT_TRUE(sim.requests().empty());
+}
+
+TEST_F(ConfigScreen, SavesEverySettingInOrderAndReadsItBack) {
+    Abrir();
+    struct Entrada {
+        int control;
+        const char* tecleado;
+    };
+    const Entrada entradas[] = {
+        {CONFIG_S1_AJUSTE_0, "1"},    {CONFIG_S1_AJUSTE_1, "2.5"},  {CONFIG_S1_ITEM, "3"},
+        {CONFIG_S1_AJUSTE_3, "0.7"},  {CONFIG_S1_AJUSTE_4, "12"},   {CONFIG_S1_AJUSTE_5, "0"},
+        {CONFIG_S2_ITEM, "4"},        {CONFIG_S2_AJUSTE_0, "2"},    {CONFIG_S2_AJUSTE_1, "6553.5"},
+        {CONFIG_S2_AJUSTE_3, "1.1"},  {CONFIG_S2_AJUSTE_4, "2.2"},  {CONFIG_S2_AJUSTE_5, "3.3"},
+        {CONFIG_DEMANDA_0, "15"},     {CONFIG_DEMANDA_1, "1"},      {CONFIG_DEMANDA_3, "40000"},
+        {CONFIG_DEMANDA_4, "5"},      {CONFIG_DEMANDA_5, "6"},      {CONFIG_ALARMA_1, "230"},
+        {CONFIG_ALARMA_2, "195"},     {CONFIG_BASICA_0, "200"},     {CONFIG_BASICA_1, "3"},
+        {CONFIG_BASICA_2, "65535"},
+    };
+    for (const Entrada& e : entradas) TypeText(panel, e.control, e.tecleado);
+
+    PopupRecorder popups(1);
+    Click(panel, CONFIG_GUARDAR);
+    ASSERT_TRUE(Esperar(5));
+    kavro_test::Pump(200);
+    ASSERT_EQ(popups.seen().size(), 1u) << "a save that succeeds shows only its question";
+    const auto escritas = Escrituras();
+    ASSERT_EQ(escritas.size(), 5u);
+    EXPECT_EQ(escritas[0], std::make_pair(2130, W{1, 25, 3, 7, 120, 0, 2, 65535, 4, 11, 22, 33}));
+    // 0x0F 0x01, then register 2126 as read at opening.
+    EXPECT_EQ(escritas[1], std::make_pair(2125, W{0x0F01, 777, 40000, 5, 6}));
+    // 0x08 0xFC and 0x07 0x9E.
+    EXPECT_EQ(escritas[2], std::make_pair(2049, W{0x08FC}));
+    EXPECT_EQ(escritas[3], std::make_pair(2051, W{0x079E}));
+    EXPECT_EQ(escritas[4], std::make_pair(2052, W{0xC803, 65535}));
+
+    KAVRO_Terminar_programa_config(panel, CONFIG_CERRAR, EVENT_COMMIT, nullptr, 0, 0);
+    AbrirPantalla();
+    for (const Entrada& e : entradas) EXPECT_NEAR(Num(e.control), std::atof(e.tecleado), 1e-9) << e.tecleado;
+}
+
+TEST_F(ConfigScreen, OutOfRangeValuesAreRefusedBeforeAnythingIsSent) {
+    Abrir();
+    // The controls' ranges keep these out; wider ranges must not let them through.
+    Ampliar(CONFIG_BASICA_0, 0, 1000);
+    Ampliar(CONFIG_ALARMA_1, -100, 100000);
+    SetCtrlVal(panel, CONFIG_BASICA_0, 300);
+    SetCtrlVal(panel, CONFIG_ALARMA_1, -1.0);
+    PopupRecorder popups(1);
+    Click(panel, CONFIG_GUARDAR);
+    kavro_test::Pump(200);
+    EXPECT_TRUE(sim.requests().empty());
+    ASSERT_EQ(popups.seen().size(), 2u);
+    const std::string& texto = popups.seen()[1].message;
+    EXPECT_EQ(popups.seen()[1].title, "Error");
+    EXPECT_NE(texto.find("Basic 1 = 300 (allowed 0 to 255)"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Alarm value 1 = -1"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Nothing was written"), std::string::npos) << texto;
+
+    // 65536 in a 16-bit field, 6553.6 in tenths.
+    popups.clear();
+    SetCtrlVal(panel, CONFIG_BASICA_0, 10);
+    SetCtrlVal(panel, CONFIG_ALARMA_1, 230.0);
+    Ampliar(CONFIG_DEMANDA_4, 0, 100000);
+    Ampliar(CONFIG_S1_AJUSTE_1, 0, 100000);
+    SetCtrlVal(panel, CONFIG_DEMANDA_4, 65536);
+    SetCtrlVal(panel, CONFIG_S1_AJUSTE_1, 6553.6);
+    Click(panel, CONFIG_GUARDAR);
+    kavro_test::Pump(200);
+    EXPECT_TRUE(sim.requests().empty());
+    ASSERT_EQ(popups.seen().size(), 2u);
+    EXPECT_NE(popups.seen()[1].message.find("Demand 4 = 65536"), std::string::npos) << popups.seen()[1].message;
+    EXPECT_NE(popups.seen()[1].message.find("Digital output 1, Setpoint = 6553.6"), std::string::npos);
+}
+
+TEST_F(ConfigScreen, RecordsNotReadAtOpeningAreNotOverwritten) {
+    // The demand read fails at the first tick: the outputs were read, nothing after.
+    ConstruirTabla();
+    Pruv_Modbus_FijarPausas(0);
+    std::vector<std::string> args = kMedidor;
+    args.insert(args.end(), {"--exception-at", "2126"});
+    ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
+    Puerto = PUERTO_TCP;
+    Identidad = 1;
+    TCP_Puerto = sim.rtuTcpPort();
+    std::strcpy(IP, "127.0.0.1");
+    ASSERT_GE(Pruv_Abrir_Puerto(99, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+    llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
+    KAVRO_CONF(llamante, 1, EVENT_COMMIT, nullptr, 0, 0);
+    panel = Panel_Configuracion;
+    ASSERT_TRUE(Esperar(4));
+    ASSERT_TRUE(PumpUntil([&] { return Attr(CONFIG_TIMER, ATTR_ENABLED) == 0 && Num(CONFIG_S1_AJUSTE_0) == 1; }));
+    kavro_test::Pump(300);
+    EXPECT_EQ(sim.requests().size(), 4u);
+    EXPECT_DOUBLE_EQ(Num(CONFIG_S2_AJUSTE_1), 1.2);
+    EXPECT_EQ(Num(CONFIG_DEMANDA_0), 0);  // as the panel resource has it
+    EXPECT_EQ(Num(CONFIG_ALARMA_1), 0);
+
+    sim.clearLog();
+    PopupRecorder popups(1);
+    Click(panel, CONFIG_GUARDAR);
+    ASSERT_TRUE(Esperar(1));
+    kavro_test::Pump(300);
+    const auto escritas = Escrituras();
+    ASSERT_EQ(escritas.size(), 1u);
+    EXPECT_EQ(escritas[0].first, 2130);
+    ASSERT_EQ(popups.seen().size(), 2u);
+    EXPECT_EQ(popups.seen()[1].title, "SAVE CHANGES");
+    EXPECT_NE(popups.seen()[1].message.find("Demand settings, Alarms, Basic settings"), std::string::npos)
+        << popups.seen()[1].message;
+}
+
+TEST_F(ConfigScreen, AFailedWriteIsReportedOnceAndTheOthersGoOn) {
+    Abrir({"--exception-at", "2130", "--faults-from", "9"});
+    PopupRecorder popups(1);
+    Click(panel, CONFIG_GUARDAR);
+    ASSERT_TRUE(Esperar(5, 6000));
+    ASSERT_TRUE(PumpUntil([&] { return popups.seen().size() >= 2; }, 5000));
+    std::vector<int> direcciones;
+    for (const auto& r : sim.requests()) direcciones.push_back(r.address);
+    EXPECT_EQ(direcciones, (std::vector<int>{2130, 2125, 2049, 2051, 2052}));
+    EXPECT_EQ(sim.requests()[0].outcome.rfind("exception", 0), 0u);
+    kavro_test::Pump(200);
+    ASSERT_EQ(popups.seen().size(), 2u);
+    EXPECT_EQ(popups.seen()[1].title, "Error");
+    EXPECT_NE(popups.seen()[1].message.find("the write failed: Digital outputs."), std::string::npos)
+        << popups.seen()[1].message;
+}
+
+}  // namespace
