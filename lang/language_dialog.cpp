@@ -40,6 +40,8 @@ int Pruv_SeleccionarIdioma(int* choice) {
     SetPanelAttribute(panel, ATTR_CAN_MINIMIZE, 0);
     SetPanelAttribute(panel, ATTR_CAN_MAXIMIZE, 0);
     SetPanelAttribute(panel, ATTR_SIZABLE, 0);
+    // Closing the window is leaving the dialog, as Quit.
+    SetPanelAttribute(panel, ATTR_CLOSE_CTRL, salir);
     SetCtrlAttribute(panel, anillo, ATTR_RING_ARROWS, 0);
     panelIdioma = panel;
     anilloIdioma = anillo;

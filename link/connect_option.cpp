@@ -14,22 +14,6 @@
 
 #include "kavro_uir.h"
 
-#ifndef PRINCIPAL_PUERTO
-#define PRINCIPAL_PUERTO 9
-#endif
-#ifndef PRINCIPAL_IP
-#define PRINCIPAL_IP 12
-#endif
-#ifndef PRINCIPAL_TCP_PUERTO
-#define PRINCIPAL_TCP_PUERTO 13
-#endif
-#ifndef PRINCIPAL_IDENTIDAD
-#define PRINCIPAL_IDENTIDAD 15
-#endif
-#ifndef PRINCIPAL_ON_OFF
-#define PRINCIPAL_ON_OFF 17
-#endif
-
 namespace {
 
 constexpr int IP_LARGO_MAXIMO = 15;

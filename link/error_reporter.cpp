@@ -68,6 +68,7 @@ void Pruv_Visualiza_mensaje_de_error(const char* title, const char* message) {
     SetCtrlAttribute(panel, boton, ATTR_WIDTH, BOTON_ANCHO);
     SetCtrlAttribute(panel, boton, ATTR_HEIGHT, BOTON_ALTO);
     InstallCtrlCallback(panel, boton, valida_error_COM, nullptr);
+    SetPanelAttribute(panel, ATTR_CLOSE_CTRL, boton);  // the close box answers like OK
 
     SetMouseCursor(VAL_DEFAULT_CURSOR);
     InstallPopup(panel);

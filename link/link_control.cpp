@@ -9,29 +9,6 @@
 
 #include "kavro_uir.h"
 
-// Main-window control ids, should the resource header not carry them yet.
-#ifndef PRINCIPAL_PUERTO
-#define PRINCIPAL_PUERTO 9
-#endif
-#ifndef PRINCIPAL_MODO
-#define PRINCIPAL_MODO 10
-#endif
-#ifndef PRINCIPAL_VELOCIDAD
-#define PRINCIPAL_VELOCIDAD 11
-#endif
-#ifndef PRINCIPAL_IP
-#define PRINCIPAL_IP 12
-#endif
-#ifndef PRINCIPAL_TCP_PUERTO
-#define PRINCIPAL_TCP_PUERTO 13
-#endif
-#ifndef PRINCIPAL_IDENTIDAD
-#define PRINCIPAL_IDENTIDAD 15
-#endif
-#ifndef PRINCIPAL_ON_OFF
-#define PRINCIPAL_ON_OFF 17
-#endif
-
 namespace {
 
 constexpr int QUEUE_SERIE = 4096;

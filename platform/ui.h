@@ -35,6 +35,7 @@ enum UiAttribute {
     ATTR_WIDTH = 533,           // int, pixels
     ATTR_HEIGHT = 540,          // int, pixels
     ATTR_TITLE = 573,           // text: panel title
+    ATTR_CLOSE_CTRL = 580,      // int: control whose commit the close box stands for (0 none)
     ATTR_CAN_MINIMIZE = 599,    // int 0/1, panel
     ATTR_CAN_MAXIMIZE = 600,    // int 0/1, panel
     ATTR_SIZABLE = 601,         // int 0/1, panel

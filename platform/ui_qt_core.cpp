@@ -96,7 +96,12 @@ int deliverCtrl(int panel, int control, int event, int data1, int data2) {
 
 int deliverPanel(int panel, int event) {
     Panel* p = findPanel(panel);
-    if (p == nullptr || p->callback == nullptr) return 0;
+    if (p == nullptr) return 0;
+    // A panel without its own callback may name the control its close box
+    // stands for (its Close or Quit button): the close box then commits it.
+    if (p->callback == nullptr && event == EVENT_CLOSE && p->closeControl != 0)
+        return deliverCtrl(panel, p->closeControl, EVENT_COMMIT);
+    if (p->callback == nullptr) return 0;
     PanelCallbackPtr fn = p->callback;
     void* data = p->callbackData;
     return fn(panel, event, data, 0, 0);

@@ -63,6 +63,7 @@ struct Panel {
     PanelCallbackPtr callback = nullptr;
     void* callbackData = nullptr;
     int menuBar = 0;
+    int closeControl = 0;           // the close box commits this control when there is no panel callback
     bool canMinimize = true, canMaximize = true, sizable = false;
 };
 

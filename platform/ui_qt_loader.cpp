@@ -292,6 +292,7 @@ void buildMenu(MenuBar& bar, QMenuBar* qbar, QMenu* into, const QJsonArray& item
 }
 
 bool buildPanel(Panel& panel, const QJsonObject& spec, QString& error) {
+    panel.closeControl = intOf(spec, "close_control", 0);
     panel.callbackName = spec.value("callback").toString().toStdString();
     if (!panel.callbackName.empty()) {
         panel.callback = FindPanelCallback(panel.callbackName.c_str());

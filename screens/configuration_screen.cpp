@@ -10,6 +10,7 @@
 #include "meter/register_map.h"
 #include "platform/ui.h"
 #include "screens/navigation.h"
+#include "screens/output_settings.h"
 
 ConfCT tabla_CT{};
 bool Leida_ConfSalidas = false;
@@ -22,37 +23,14 @@ int Panel_Configuracion = 0;
 
 namespace {
 
-// One output's controls: offsets +0, +1, the item selector and its two
-// further displays, offsets +3..+5.
-struct ControlesSalida {
-    int ajuste0;
-    int ajuste1;
-    int item[3];
-    int ajustes[3];
-};
-
+// The item selector is the first of each output's three item controls.
 constexpr ControlesSalida SALIDAS[2] = {
-    {CONFIG_S1_AJUSTE_0, CONFIG_S1_AJUSTE_1, {CONFIG_S1_ITEM, CONFIG_S1_ITEM_B, CONFIG_S1_ITEM_C},
+    {CONFIG_S1_AJUSTE_0, 0, CONFIG_S1_AJUSTE_1, {CONFIG_S1_ITEM, CONFIG_S1_ITEM_B, CONFIG_S1_ITEM_C},
      {CONFIG_S1_AJUSTE_3, CONFIG_S1_AJUSTE_4, CONFIG_S1_AJUSTE_5}},
-    {CONFIG_S2_AJUSTE_0, CONFIG_S2_AJUSTE_1, {CONFIG_S2_ITEM, CONFIG_S2_ITEM_B, CONFIG_S2_ITEM_C},
+    {CONFIG_S2_AJUSTE_0, 0, CONFIG_S2_AJUSTE_1, {CONFIG_S2_ITEM, CONFIG_S2_ITEM_B, CONFIG_S2_ITEM_C},
      {CONFIG_S2_AJUSTE_3, CONFIG_S2_AJUSTE_4, CONFIG_S2_AJUSTE_5}},
 };
 constexpr int ENTRADAS[4] = {CONFIG_ENTRADA_1, CONFIG_ENTRADA_2, CONFIG_ENTRADA_3, CONFIG_ENTRADA_4};
-
-// A tenths register shown in units: 12 -> 1.2 (single-precision division).
-double Decimas(unsigned valor) { return static_cast<double>(static_cast<float>(valor) / 10.0f); }
-
-void MostrarSalida(int panel, const ControlesSalida& ids, const float* slots) {
-    unsigned ajustes[kavro::SALIDA_AJUSTES];
-    for (int k = 0; k < kavro::SALIDA_AJUSTES; ++k) ajustes[k] = static_cast<unsigned>(slots[k]);
-    SetCtrlVal(panel, ids.ajuste0, static_cast<int>(ajustes[0]));
-    SetCtrlVal(panel, ids.ajuste1, Decimas(ajustes[1]));
-    const unsigned item = ajustes[kavro::SALIDA_ITEM];
-    for (const int control : ids.item) SetCtrlVal(panel, control, static_cast<int>(item));
-    if (item > kavro::SALIDA_ITEM_MAX_CON_AJUSTES)
-        for (const int control : ids.ajustes) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
-    for (int k = 0; k < 3; ++k) SetCtrlVal(panel, ids.ajustes[k], Decimas(ajustes[3 + k]));
-}
 
 // A failed read ends the tick and leaves the timer stopped: the screen reads
 // the meter once per opening.
@@ -110,7 +88,7 @@ int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
 
     ConfSalidas salidas{};
     if (Pruv_KAVRO_Leer_Salidas(Puerto, Identidad, salidas, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
-    for (int n = 0; n < 2; ++n) MostrarSalida(panel, SALIDAS[n], salidas + n * kavro::SALIDA_AJUSTES);
+    for (int n = 0; n < 2; ++n) MostrarAjustesSalida(panel, SALIDAS[n], salidas + n * kavro::SALIDA_AJUSTES);
     Leida_ConfSalidas = true;
 
     ConfDemanda demanda{};

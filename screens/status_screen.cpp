@@ -14,6 +14,7 @@
 #include "platform/program_name.h"
 #include "platform/ui.h"
 #include "screens/navigation.h"
+#include "screens/output_settings.h"
 
 int Panel_Estado = 0;
 
@@ -23,15 +24,6 @@ constexpr const char* IMAGEN_CERRADA = "close3.ico";
 constexpr const char* IMAGEN_ABIERTA = "open3.ico";
 constexpr const char* VERSION_PROGRAMA = "1";
 
-// One output's controls, in the order of its six settings.
-struct ControlesSalida {
-    int ajuste0;
-    int marca;
-    int ajuste1;
-    int item[3];
-    int ajustes[3];  // offsets +3, +4, +5
-};
-
 constexpr ControlesSalida SALIDAS[2] = {
     {ESTADO_S1_AJUSTE_0, ESTADO_S1_MARCA, ESTADO_S1_AJUSTE_1, {ESTADO_S1_ITEM, ESTADO_S1_ITEM_B, ESTADO_S1_ITEM_C},
      {ESTADO_S1_AJUSTE_3, ESTADO_S1_AJUSTE_4, ESTADO_S1_AJUSTE_5}},
@@ -39,21 +31,6 @@ constexpr ControlesSalida SALIDAS[2] = {
      {ESTADO_S2_AJUSTE_3, ESTADO_S2_AJUSTE_4, ESTADO_S2_AJUSTE_5}},
 };
 constexpr int ENTRADAS[4] = {ESTADO_ENTRADA_1, ESTADO_ENTRADA_2, ESTADO_ENTRADA_3, ESTADO_ENTRADA_4};
-
-// A tenths register shown in units: 25 -> 2.5 (single-precision division).
-double Decimas(unsigned valor) { return static_cast<double>(static_cast<float>(valor) / 10.0f); }
-
-// Offsets +0..+5 of one output, already truncated to unsigned integers.
-void MostrarSalida(int panel, const ControlesSalida& ids, const unsigned* ajustes) {
-    SetCtrlVal(panel, ids.ajuste0, static_cast<int>(ajustes[0]));
-    if (ajustes[0] != 0) SetCtrlAttribute(panel, ids.marca, ATTR_VISIBLE, 0);
-    SetCtrlVal(panel, ids.ajuste1, Decimas(ajustes[1]));
-    const unsigned item = ajustes[kavro::SALIDA_ITEM];
-    for (const int control : ids.item) SetCtrlVal(panel, control, static_cast<int>(item));
-    if (item > kavro::SALIDA_ITEM_MAX_CON_AJUSTES)
-        for (const int control : ids.ajustes) SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
-    for (int k = 0; k < 3; ++k) SetCtrlVal(panel, ids.ajustes[k], Decimas(ajustes[3 + k]));
-}
 
 }  // namespace
 
@@ -89,9 +66,7 @@ int KAVRO_Ver_Estado_timeloop(int panel, int, int event, void*, int, int) {
 
     ConfSalidas salidas{};
     if (Pruv_KAVRO_Leer_Salidas(Puerto, Identidad, salidas, Telefono, TCP_Puerto, IP) != 1) return 0;
-    unsigned ajustes[kavro::LEN_CONF_SALIDAS];
-    for (int i = 0; i < kavro::LEN_CONF_SALIDAS; ++i) ajustes[i] = static_cast<unsigned>(salidas[i]);
-    for (int n = 0; n < 2; ++n) MostrarSalida(panel, SALIDAS[n], ajustes + n * kavro::SALIDA_AJUSTES);
+    for (int n = 0; n < 2; ++n) MostrarAjustesSalida(panel, SALIDAS[n], salidas + n * kavro::SALIDA_AJUSTES);
 
     EstadoDigital entradas{};
     if (Pruv_KAVRO_LeerEstado_DI(Puerto, Identidad, entradas, Telefono, TCP_Puerto, IP) != 1) return 0;

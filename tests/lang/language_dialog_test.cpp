@@ -39,6 +39,16 @@ TEST_F(LanguageDialog, QuitReturnsMinusOneAndStoresNothing) {
     EXPECT_TRUE(popups.empty());
 }
 
+TEST_F(LanguageDialog, TheCloseBoxQuits) {
+    WriteLanguageFile(LanguageFile({"Uno", "Dos"}));
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Idioma / Language")) w->close();
+    });
+    int choice = 0;
+    EXPECT_EQ(Pruv_SeleccionarIdioma(&choice), -1);
+}
+
 TEST_F(LanguageDialog, ListsOnlyTheFirstTwentySections) {
     std::vector<std::string> names;
     for (int i = 1; i <= 23; ++i) names.push_back("L" + std::to_string(i));

@@ -189,6 +189,28 @@ TEST_F(Controls, CloseBoxAsksThePanelAndTheWindowStays) {
 }
 
 namespace {
+int commitsOfClose = 0;
+int countCommit(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) ++commitsOfClose;
+    return 0;
+}
+}  // namespace
+
+TEST_F(Controls, WithoutAPanelCallbackTheCloseBoxCommitsTheCloseControl) {
+    const int panel = NewPanel(0, "Closable", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 200);
+    const int button = NewCtrl(panel, CTRL_COMMAND_BUTTON, "Close", 50, 50);
+    InstallCtrlCallback(panel, button, countCommit, nullptr);
+    DisplayPanel(panel);
+    commitsOfClose = 0;
+    kavro_test::CloseWindow(panel);
+    EXPECT_EQ(commitsOfClose, 0);  // no close control named yet: nothing happens
+    SetPanelAttribute(panel, ATTR_CLOSE_CTRL, button);
+    kavro_test::CloseWindow(panel);
+    EXPECT_EQ(commitsOfClose, 1);
+    DiscardPanel(panel);
+}
+
+namespace {
 int discardOwnPanel(int panel, int, int event, void*, int, int) {
     if (event == EVENT_COMMIT) DiscardPanel(panel);
     return 0;

@@ -27,6 +27,7 @@
 KAVRO_GUI_TEST_ENVIRONMENT();
 
 using kavro_test::Click;
+using kavro_test::CloseWindow;
 using kavro_test::Pump;
 using kavro_test::PumpUntil;
 using kavro_test::RightClick;
@@ -362,7 +363,9 @@ TEST_F(PantallasMedidas, TemperatureShowsCelsiusAndKelvin) {
     EXPECT_EQ(Texto(temperatura, TEMPERATURA_KELVIN, ATTR_LABEL_TEXT), "Temperature in kelvin =");
     ASSERT_TRUE(PumpUntil([&] { return Valor(temperatura, TEMPERATURA_CELSIUS) == 25.0; }, 5000));
     EXPECT_DOUBLE_EQ(Valor(temperatura, TEMPERATURA_KELVIN), 298.15);
-    Click(temperatura, TEMPERATURA_CERRAR);
+    // The window's close box closes the screen as its Close button does.
+    CloseWindow(temperatura);
+    EXPECT_EQ(Panel_Temperatura, 0);
     EXPECT_TRUE(Visible(principal));
 }
 
