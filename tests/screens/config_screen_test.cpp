@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "screens/configuration_screen.h"
 #include "tests/support/gui_env.h"
+#include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
 
 KAVRO_GUI_TEST_ENVIRONMENT();
@@ -29,17 +30,11 @@ using kavro_test::TypeText;
 
 namespace {
 
-std::vector<std::string> textos(ETIQUETAS_MINIMO, "NO DEF");
-std::vector<char*> tabla;
-
 void ConstruirTabla() {
-    textos[TXT_CONFIGURACION] = "Configuration";
-    textos[TXT_MAXIMA_DEMANDA] = "Maximum demand";
-    textos[TXT_ALARMA_1] = "Alarm value 1";
-    textos[TXT_ALARMA_2] = "Alarm value 2";
-    tabla.clear();
-    for (auto& t : textos) tabla.push_back(t.data());
-    etiqueta = tabla.data();
+    kavro_test::UsarTablaDeTextos({{TXT_CONFIGURACION, "Configuration"},
+                                   {TXT_MAXIMA_DEMANDA, "Maximum demand"},
+                                   {TXT_ALARMA_1, "Alarm value 1"},
+                                   {TXT_ALARMA_2, "Alarm value 2"}});
 }
 
 // Registers of a meter whose every configuration field is distinct.
@@ -59,15 +54,10 @@ class ConfigScreen : public ::testing::Test {
 protected:
     void Abrir(std::vector<std::string> extra = {}, bool esperarLecturas = true) {
         ConstruirTabla();
-        Pruv_Modbus_FijarPausas(0);
         std::vector<std::string> args = kMedidor;
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
-        Puerto = PUERTO_TCP;
-        Identidad = 1;
-        TCP_Puerto = sim.rtuTcpPort();
-        std::strcpy(IP, "127.0.0.1");
-        ASSERT_GE(Pruv_Abrir_Puerto(99, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+        ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
         llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
         DisplayPanel(llamante);
         AbrirPantalla(esperarLecturas);
@@ -134,13 +124,8 @@ using W = std::vector<std::uint16_t>;
 
 TEST_F(ConfigScreen, ReadsEveryRecordOnceAndShowsIt) {
     ConstruirTabla();
-    Pruv_Modbus_FijarPausas(0);
     ASSERT_TRUE(sim.start(kMedidor, false, true)) << sim.error();
-    Puerto = PUERTO_TCP;
-    Identidad = 1;
-    TCP_Puerto = sim.rtuTcpPort();
-    std::strcpy(IP, "127.0.0.1");
-    ASSERT_GE(Pruv_Abrir_Puerto(99, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+    ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
     llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
     KAVRO_CONF(llamante, 1, EVENT_COMMIT, nullptr, 0, 0);
     panel = Panel_Configuracion;
@@ -398,15 +383,10 @@ TEST_F(ConfigScreen, OutOfRangeValuesAreRefusedBeforeAnythingIsSent) {
 TEST_F(ConfigScreen, RecordsNotReadAtOpeningAreNotOverwritten) {
     // The demand read fails at the first tick: the outputs were read, nothing after.
     ConstruirTabla();
-    Pruv_Modbus_FijarPausas(0);
     std::vector<std::string> args = kMedidor;
     args.insert(args.end(), {"--exception-at", "2126"});
     ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
-    Puerto = PUERTO_TCP;
-    Identidad = 1;
-    TCP_Puerto = sim.rtuTcpPort();
-    std::strcpy(IP, "127.0.0.1");
-    ASSERT_GE(Pruv_Abrir_Puerto(99, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+    ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
     llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
     KAVRO_CONF(llamante, 1, EVENT_COMMIT, nullptr, 0, 0);
     panel = Panel_Configuracion;

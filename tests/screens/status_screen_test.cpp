@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/gui_env.h"
+#include "tests/support/gui_meter.h"
 #include "kavro_uir.h"
 #include "lang/text_table.h"
 #include "link/engine.h"
@@ -23,30 +24,12 @@ using kavro_test::PumpUntil;
 
 namespace {
 
-// A text table where every entry reads "NO DEF" except the ones named.
-std::vector<std::string> textos(ETIQUETAS_MINIMO, "NO DEF");
-std::vector<char*> tabla;
-
-void ConstruirTabla() {
-    textos[TXT_ESTADO] = "Status";
-    textos[TXT_FECHA] = "Date";
-    textos[TXT_HORA] = "Time";
-    tabla.clear();
-    for (auto& t : textos) tabla.push_back(t.data());
-    etiqueta = tabla.data();
-}
-
 class StatusScreen : public ::testing::Test {
 protected:
     void Abrir(std::vector<std::string> args) {
-        ConstruirTabla();
-        Pruv_Modbus_FijarPausas(0);
+        kavro_test::UsarTablaDeTextos({{TXT_ESTADO, "Status"}, {TXT_FECHA, "Date"}, {TXT_HORA, "Time"}});
         ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
-        Puerto = PUERTO_TCP;
-        Identidad = 1;
-        TCP_Puerto = sim.rtuTcpPort();
-        std::strcpy(IP, "127.0.0.1");
-        ASSERT_GE(Pruv_Abrir_Puerto(99, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+        ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
         llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
         DisplayPanel(llamante);
         AbrirPantalla();
