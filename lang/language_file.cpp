@@ -139,6 +139,11 @@ int Pruv_ConstruirTablaIdioma(int idioma, char*** tabla) {
     return 1;
 }
 
+void Pruv_PonerTablaEnVigor(char** tabla, int idioma) {
+    etiqueta = tabla;
+    UI_SetResourceLanguage(idioma);
+}
+
 void Pruv_MensajeErrorIdioma(const char* texto) {
     SetMouseCursor(VAL_DEFAULT_CURSOR);
     MessagePopup("Error", texto);

@@ -1,6 +1,7 @@
 // Steps shared by start-up's text table and the language menu: where the
 // language file is, the run-time font check, building a table from one
-// section, storing the language number, and the "Error" messages.
+// section, putting a table in force, storing the language number, and the
+// "Error" messages.
 #pragma once
 
 #include <string>
@@ -35,6 +36,10 @@ int Pruv_LeerIdioma(int* idioma);
 // success; otherwise the "Error" message has been shown (section not found,
 // not enough memory), *tabla is untouched and the result is negative.
 int Pruv_ConstruirTablaIdioma(int idioma, char*** tabla);
+// Makes `tabla`, built from section `idioma`, the table in force (etiqueta)
+// and has panels loaded from now on show the resource file's own texts in
+// that language.
+void Pruv_PonerTablaEnVigor(char** tabla, int idioma);
 
 // Restores the cursor and shows the message titled "Error".
 void Pruv_MensajeErrorIdioma(const char* texto);

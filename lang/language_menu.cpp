@@ -16,7 +16,7 @@ void CambiarIdioma(int idioma, const char* titulo, const char* texto) {
     Pruv_GuardarIdioma(idioma);
     char** tabla = nullptr;
     if (Pruv_ConstruirTablaIdioma(idioma, &tabla) != 1) return;
-    etiqueta = tabla;
+    Pruv_PonerTablaEnVigor(tabla, idioma);
     MessagePopup(titulo, texto);
 }
 

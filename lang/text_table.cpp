@@ -42,6 +42,6 @@ char** Pruv_AsignarIdioma() {
 
     char** tabla = nullptr;
     if (Pruv_ConstruirTablaIdioma(idioma, &tabla) != 1) return nullptr;
-    etiqueta = tabla;
+    Pruv_PonerTablaEnVigor(tabla, idioma);
     return tabla;
 }

@@ -73,6 +73,15 @@ inline Point MakePoint(int column, int row) { return Point{column, row}; }
 // then in UI_LastError(). The panel starts hidden; its timers start with the
 // interval and enabled state the resource gives them.
 int LoadPanel(int parent, const char* fileName, int resourceId);
+// Language of the resource file's own texts (titles, captions, labels, notes,
+// tooltips, ring items, table headers, tab pages, menu items) in panels
+// loaded from now on: language number 1 Spanish, 2 English, 3 German,
+// 4 Portuguese, 5 Italian; any other number English. Panels already open keep
+// their texts, except those loaded before the first call, while the
+// operator's language was not known yet: there the first call puts in its
+// language every resource text the program has not replaced. Until then the
+// texts are English.
+void UI_SetResourceLanguage(int languageNumber);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 // Destroys the panel, its controls, tab pages and timers. Pending ticks of its

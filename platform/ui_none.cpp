@@ -18,6 +18,7 @@ void notifyTray(int iconHandle, const char* iconFile) {
 }  // namespace
 
 int LoadPanel(int, const char*, int) { return -1; }
+void UI_SetResourceLanguage(int) {}
 int DisplayPanel(int) { return -1; }
 int HidePanel(int) { return -1; }
 int DiscardPanel(int) { return -1; }

@@ -40,6 +40,34 @@ namespace {
 
 std::string lastError;
 
+// The resource's own texts are either one text for every language or an
+// object holding one text per language code. Codes in language-number order:
+// number 1 is "es", 2 "en", and so on.
+constexpr const char* kLanguages[] = {"es", "en", "de", "pt", "it"};
+constexpr int kEnglish = 1;
+int resourceLanguage = kEnglish;  // index into kLanguages
+// Until the first UI_SetResourceLanguage the operator's language is not
+// known yet; panels loaded meanwhile are remembered so that their texts can
+// follow it once it is.
+bool languageChosen = false;
+std::map<int, QJsonObject> provisionalPanels;
+
+// The text of a resource value in one language: that language's text, else
+// the English one, else any text the object holds.
+QString textIn(const QJsonValue& value, int language) {
+    if (!value.isObject()) return value.toString();
+    const QJsonObject texts = value.toObject();
+    for (const char* code : {kLanguages[language], kLanguages[kEnglish]})
+        if (texts.value(code).isString()) return texts.value(code).toString();
+    for (const QJsonValue each : texts)
+        if (each.isString()) return each.toString();
+    return QString();
+}
+
+QString text(const QJsonValue& value) { return textIn(value, resourceLanguage); }
+
+bool isText(const QJsonValue& value) { return value.isString() || value.isObject(); }
+
 // The top-level window of a panel. Its close box asks the panel callback
 // (event 11); the window itself stays open: the program decides.
 class PanelWindow : public QWidget {
@@ -219,8 +247,8 @@ QTableWidget* makeTable(QWidget* parent, Control& c, const QJsonObject& spec) {
     table->verticalHeader()->setDefaultSectionSize(24);
     table->verticalHeader()->setHighlightSections(false);
     QStringList columnLabels, rowLabels;
-    for (const QJsonValue v : spec.value("column_labels").toArray()) columnLabels << v.toString();
-    for (const QJsonValue v : spec.value("row_labels").toArray()) rowLabels << v.toString();
+    for (const QJsonValue v : spec.value("column_labels").toArray()) columnLabels << text(v);
+    for (const QJsonValue v : spec.value("row_labels").toArray()) rowLabels << text(v);
     while (columnLabels.size() < columns) columnLabels << QString::number(columnLabels.size() + 1);
     while (rowLabels.size() < rows) rowLabels << QString::number(rowLabels.size() + 1);
     table->setHorizontalHeaderLabels(columnLabels);
@@ -267,13 +295,13 @@ void buildMenu(MenuBar& bar, QMenuBar* qbar, QMenu* into, const QJsonArray& item
         const QJsonObject m = v.toObject();
         MenuItem item;
         item.id = intOf(m, "id", 0);
-        const QString text = caption(m.value("label").toString());
+        const QString label = caption(text(m.value("label")));
         if (m.value("items").isArray()) {
-            QMenu* menu = into != nullptr ? into->addMenu(text) : qbar->addMenu(text);
+            QMenu* menu = into != nullptr ? into->addMenu(label) : qbar->addMenu(label);
             item.action = menu->menuAction();
             buildMenu(bar, qbar, menu, m.value("items").toArray());
         } else {
-            item.action = into != nullptr ? into->addAction(text) : qbar->addAction(text);
+            item.action = into != nullptr ? into->addAction(label) : qbar->addAction(label);
             const int barHandle = bar.handle, id = item.id;
             QObject::connect(item.action.data(), &QAction::triggered, item.action.data(),
                              [barHandle, id] { deliverMenu(barHandle, id); });
@@ -401,7 +429,7 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
     c.id = id;
     c.kind = kindIt->second;
     QWidget* parent = panel.content;
-    const QString label = spec.value("label").toString();
+    const QString label = text(spec.value("label"));
     const int handle = panel.handle;
     bool outsideLabel = true;
 
@@ -418,8 +446,8 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         auto* button = new QPushButton(parent);
         button->setCheckable(true);
         button->setAutoDefault(false);
-        c.onText = spec.value("on_text").toString("ON");
-        c.offText = spec.value("off_text").toString("OFF");
+        c.onText = isText(spec.value("on_text")) ? text(spec.value("on_text")) : QString("ON");
+        c.offText = isText(spec.value("off_text")) ? text(spec.value("off_text")) : QString("OFF");
         const bool on = spec.value("value").toInt() != 0;
         button->setChecked(on);
         button->setText(caption(on ? c.onText : c.offText));
@@ -441,7 +469,7 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         auto* combo = new QComboBox(parent);
         for (const QJsonValue v : spec.value("items").toArray()) {
             const QJsonObject item = v.toObject();
-            combo->addItem(item.value("label").toString(), item.value("value").toInt());
+            combo->addItem(text(item.value("label")), item.value("value").toInt());
         }
         if (spec.value("value").isDouble()) {
             const int at = combo->findData(spec.value("value").toInt());
@@ -469,8 +497,7 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         break;
     }
     case Kind::Text: {
-        const QString text = spec.contains("value") ? spec.value("value").toString() : label;
-        auto* message = new QLabel(text, parent);
+        auto* message = new QLabel(spec.contains("value") ? text(spec.value("value")) : label, parent);
         message->setTextFormat(Qt::PlainText);
         QFont font = message->font();
         if (spec.value("bold").toBool()) font.setBold(true);
@@ -525,7 +552,7 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         for (int p = 0; p < pages.size(); ++p) {
             const QJsonObject page = pages.at(p).toObject();
             auto* pageWidget = new QWidget(tabs);
-            tabs->addTab(pageWidget, caption(page.value("label").toString()));
+            tabs->addTab(pageWidget, caption(text(page.value("label"))));
             Panel& pagePanel = addPanel();
             pagePanel.owner = handle;
             pagePanel.window = pageWidget;
@@ -571,7 +598,7 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
             static_cast<QLabel*>(body)->setPixmap(QIcon(path).pixmap(body->size() - QSize(2, 2)));
     }
     if (made.kind == Kind::Frame) body->lower();
-    if (spec.value("tooltip").isString()) body->setToolTip(spec.value("tooltip").toString());
+    if (isText(spec.value("tooltip"))) body->setToolTip(text(spec.value("tooltip")));
     if (spec.value("dimmed").toBool()) body->setEnabled(false);
     if (spec.contains("visible") && !spec.value("visible").toBool(true)) body->setVisible(false);
     if (outsideLabel) {
@@ -588,9 +615,143 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
     return true;
 }
 
+namespace {
+
+// Puts the text of `to` in place of the text of `from` where a resource
+// value is still shown as it was loaded; a text the program has set since
+// then stays. A plain text reads the same in every language.
+template <typename Apply>
+void retext(const QJsonValue& value, const QString& shown, int from, int to, Apply apply) {
+    if (!value.isObject()) return;
+    const QString was = textIn(value, from);
+    const QString now = textIn(value, to);
+    if (shown == was && now != was) apply(now);
+}
+
+void retextControls(int panel, const QJsonArray& specs, int from, int to);
+
+void retextControl(int panel, const QJsonObject& spec, int from, int to) {
+    Control* c = findControl(panel, intOf(spec, "id", 0));
+    if (c == nullptr) return;
+    if (c->label)
+        retext(spec.value("label"), c->label->text(), from, to, [c](const QString& t) {
+            c->label->setText(t);
+            placeLabel(*c);
+        });
+    QWidget* body = c->body;
+    if (body == nullptr) return;
+    retext(spec.value("tooltip"), body->toolTip(), from, to, [body](const QString& t) { body->setToolTip(t); });
+    switch (c->kind) {
+    case Kind::Command: {
+        auto* button = static_cast<QPushButton*>(body);
+        retext(spec.value("label"), uncaption(button->text()), from, to,
+               [button](const QString& t) { button->setText(caption(t)); });
+        break;
+    }
+    case Kind::Frame: {
+        auto* frame = static_cast<QGroupBox*>(body);
+        retext(spec.value("label"), uncaption(frame->title()), from, to,
+               [frame](const QString& t) { frame->setTitle(caption(t)); });
+        break;
+    }
+    case Kind::Text: {
+        auto* message = static_cast<QLabel*>(body);
+        const bool autoSize = c->autoSize;
+        retext(spec.contains("value") ? spec.value("value") : spec.value("label"), message->text(), from, to,
+               [message, autoSize](const QString& t) {
+                   message->setText(t);
+                   if (autoSize) message->adjustSize();
+               });
+        break;
+    }
+    case Kind::Toggle: {
+        retext(spec.value("on_text"), c->onText, from, to, [c](const QString& t) { c->onText = t; });
+        retext(spec.value("off_text"), c->offText, from, to, [c](const QString& t) { c->offText = t; });
+        auto* button = static_cast<QPushButton*>(body);
+        button->setText(caption(button->isChecked() ? c->onText : c->offText));
+        break;
+    }
+    case Kind::Ring: {
+        auto* combo = static_cast<QComboBox*>(body);
+        const QJsonArray items = spec.value("items").toArray();
+        for (int i = 0; i < std::min(static_cast<int>(items.size()), combo->count()); ++i)
+            retext(items.at(i).toObject().value("label"), combo->itemText(i), from, to,
+                   [combo, i](const QString& t) { combo->setItemText(i, t); });
+        break;
+    }
+    case Kind::Table: {
+        auto* table = static_cast<QTableWidget*>(body);
+        const QJsonArray columns = spec.value("column_labels").toArray();
+        for (int i = 0; i < std::min(static_cast<int>(columns.size()), table->columnCount()); ++i)
+            if (QTableWidgetItem* h = table->horizontalHeaderItem(i))
+                retext(columns.at(i), h->text(), from, to, [h](const QString& t) { h->setText(t); });
+        const QJsonArray rows = spec.value("row_labels").toArray();
+        for (int i = 0; i < std::min(static_cast<int>(rows.size()), table->rowCount()); ++i)
+            if (QTableWidgetItem* h = table->verticalHeaderItem(i))
+                retext(rows.at(i), h->text(), from, to, [h](const QString& t) { h->setText(t); });
+        break;
+    }
+    case Kind::Tab: {
+        auto* tabs = static_cast<QTabWidget*>(body);
+        const QJsonArray pages = spec.value("pages").toArray();
+        const std::vector<int>& pagePanels = c->pages;
+        for (int p = 0; p < std::min(static_cast<int>(pages.size()), tabs->count()); ++p) {
+            const QJsonObject page = pages.at(p).toObject();
+            retext(page.value("label"), uncaption(tabs->tabText(p)), from, to,
+                   [tabs, p](const QString& t) { tabs->setTabText(p, caption(t)); });
+            if (p < static_cast<int>(pagePanels.size()))
+                retextControls(pagePanels[static_cast<std::size_t>(p)], page.value("controls").toArray(), from, to);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void retextControls(int panel, const QJsonArray& specs, int from, int to) {
+    for (const QJsonValue spec : specs) retextControl(panel, spec.toObject(), from, to);
+}
+
+void retextMenu(MenuBar& bar, const QJsonArray& items, int from, int to) {
+    for (const QJsonValue v : items) {
+        const QJsonObject m = v.toObject();
+        auto it = bar.items.find(intOf(m, "id", 0));
+        if (it != bar.items.end() && it->second.action) {
+            QAction* action = it->second.action;
+            retext(m.value("label"), uncaption(action->text()), from, to,
+                   [action](const QString& t) { action->setText(caption(t)); });
+        }
+        if (m.value("items").isArray()) retextMenu(bar, m.value("items").toArray(), from, to);
+    }
+}
+
+void retextPanel(Panel& panel, const QJsonObject& spec, int from, int to) {
+    if (panel.window) {
+        QWidget* window = panel.window;
+        retext(spec.value("title"), window->windowTitle(), from, to,
+               [window](const QString& t) { window->setWindowTitle(t); });
+    }
+    if (MenuBar* bar = findMenuBar(panel.menuBar))
+        retextMenu(*bar, spec.value("menubar").toObject().value("items").toArray(), from, to);
+    retextControls(panel.handle, spec.value("controls").toArray(), from, to);
+}
+
+}  // namespace
+
 }  // namespace uiqt
 
 using namespace uiqt;
+
+void UI_SetResourceLanguage(int languageNumber) {
+    const int language = languageNumber >= 1 && languageNumber <= 5 ? languageNumber - 1 : kEnglish;
+    const int from = resourceLanguage;
+    resourceLanguage = language;
+    if (languageChosen) return;
+    languageChosen = true;
+    for (const auto& [handle, spec] : provisionalPanels)
+        if (Panel* panel = findPanel(handle)) retextPanel(*panel, spec, from, language);
+    provisionalPanels.clear();
+}
 
 int LoadPanel(int, const char* fileName, int resourceId) {
     const QString name = QString::fromLocal8Bit(fileName != nullptr ? fileName : "");
@@ -605,7 +766,7 @@ int LoadPanel(int, const char* fileName, int resourceId) {
     for (const QJsonValue v : list) {
         const QJsonObject spec = v.toObject();
         if (intOf(spec, "resource", 0) != resourceId) continue;
-        Panel& panel = createWindowPanel(spec.value("title").toString(), intOf(spec, "width", 400),
+        Panel& panel = createWindowPanel(text(spec.value("title")), intOf(spec, "width", 400),
                                          intOf(spec, "height", 300));
         const int handle = panel.handle;
         QString error;
@@ -614,6 +775,7 @@ int LoadPanel(int, const char* fileName, int resourceId) {
             lastError = toCp1252(QString("%1: panel %2: %3").arg(name).arg(resourceId).arg(error));
             return -3;
         }
+        if (!languageChosen) provisionalPanels[handle] = spec;
         return handle;
     }
     lastError = toCp1252(QString("%1: panel %2 not found").arg(name).arg(resourceId));

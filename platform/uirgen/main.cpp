@@ -4,8 +4,9 @@
 //   kavro-uirgen OUTPUT.uir OUTPUT.h INPUT.json...
 //
 // A fault (bad JSON, a repeated resource number or control id, one constant
-// name with two values, an unknown control kind) is reported with the file and
-// the place, and the build stops.
+// name with two values, an unknown control kind, a text that is neither a
+// text nor an object of texts by language code) is reported with the file
+// and the place, and the build stops.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +27,7 @@ namespace {
 
 const QSet<QString> kKinds = {"command", "toggle", "ring", "numeric", "string", "text", "led",
                               "picture", "frame", "timer", "tab", "table"};
+const QSet<QString> kLanguageCodes = {"es", "en", "de", "pt", "it"};
 
 struct Generator {
     std::map<std::string, int> constants;  // name -> value, in name order
@@ -59,6 +62,32 @@ struct Generator {
         origin[n.toStdString()] = (file + ": " + where).toStdString();
     }
 
+    // A text of the resource: one text for every language, or an object of
+    // texts by language code, e.g. {"es": "Cerrar", "en": "Close"}.
+    void text(const QString& where, const QString& key, const QJsonValue& v) {
+        if (v.isUndefined() || v.isString()) return;
+        if (!v.isObject() || v.toObject().isEmpty()) {
+            fail(where, QString("\"%1\" is neither a text nor an object of texts by language").arg(key));
+            return;
+        }
+        const QJsonObject texts = v.toObject();
+        for (auto it = texts.begin(); it != texts.end(); ++it) {
+            if (!kLanguageCodes.contains(it.key()))
+                fail(where, QString("\"%1\": unknown language \"%2\" (es, en, de, pt, it)").arg(key, it.key()));
+            else if (!it.value().isString())
+                fail(where, QString("\"%1\": the \"%2\" text is not a text").arg(key, it.key()));
+        }
+    }
+
+    void texts(const QString& where, const QJsonObject& o, std::initializer_list<const char*> keys) {
+        for (const char* key : keys) text(where, key, o.value(key));
+    }
+
+    void textList(const QString& where, const QString& key, const QJsonValue& list) {
+        const QJsonArray entries = list.toArray();
+        for (int i = 0; i < entries.size(); ++i) text(where, QString("%1[%2]").arg(key).arg(i), entries.at(i));
+    }
+
     void callback(const QJsonObject& o) {
         if (o.contains("callback")) callbacks.insert(o.value("callback").toString().toStdString());
     }
@@ -80,6 +109,14 @@ struct Generator {
             if (!kKinds.contains(kind)) fail(here, QString("unknown kind \"%1\"").arg(kind));
             constant(here, c.value("constant"), id);
             callback(c);
+            texts(here, c, {"label", "tooltip", "on_text", "off_text"});
+            if (kind == "text") text(here, "value", c.value("value"));
+            textList(here, "row_labels", c.value("row_labels"));
+            textList(here, "column_labels", c.value("column_labels"));
+            for (const QJsonValue item : c.value("items").toArray())
+                text(here, "items label", item.toObject().value("label"));
+            for (const QJsonValue page : c.value("pages").toArray())
+                text(here, "pages label", page.toObject().value("label"));
             if (kind == "tab") {
                 const QJsonArray pages = c.value("pages").toArray();
                 if (pages.isEmpty()) fail(here, "a tab control needs \"pages\"");
@@ -102,6 +139,7 @@ struct Generator {
             ids.insert(id);
             constant(here, m.value("constant"), id);
             callback(m);
+            text(here, "label", m.value("label"));
             if (m.contains("items")) menuItems(here, m.value("items").toArray(), ids);
         }
     }
@@ -140,6 +178,7 @@ int main(int argc, char* argv[]) {
             resources.insert(resource);
             gen.constant(here, p.value("constant"), resource);
             gen.callback(p);
+            gen.text(here, "title", p.value("title"));
             gen.controls(here, p.value("controls").toArray());
             if (p.contains("menubar")) {
                 const QJsonObject bar = p.value("menubar").toObject();

@@ -1,7 +1,8 @@
 // A language chosen from the main window's menu against the shipped language
 // file and the simulated meter: a screen opened afterwards is labelled in the
-// new language, while the main window, labelled once at start-up, keeps the
-// language it started with until the program is restarted.
+// new language, its panel's own texts included, while the main window,
+// labelled once at start-up, keeps the language it started with until the
+// program is restarted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -118,12 +119,14 @@ TEST_F(CambioDeIdioma, EachChoiceLabelsTheNextEnergyScreenInItsLanguageWhileTheM
         const char* titulo;    // entry 15
         const char* demanda;   // entry 319
         const char* total1;    // entry 450, "%s ="
+        const char* cerrar;    // the resource file's own caption
     } casos[] = {
-        {MENU_IDIOMA_ALE, "3", "Warning!!!", "Energie", "H\xF6" "chstlast", "Gesamtenergie 1 ="},
-        {MENU_IDIOMA_ESP, "1", "Advertencia!!!", "Energ\xED" "a", "M\xE1xima demanda", "Energ\xED" "a total 1 ="},
-        {MENU_IDIOMA_POR, "4", "Aten\xE7\xE3o!!!", "Energia", "Demanda m\xE1xima", "Energia total 1 ="},
-        {MENU_IDIOMA_ITA, "5", "Avvertenza!!!", "Energia", "Domanda massima", "Energia totale 1 ="},
-        {MENU_IDIOMA_ENG, "2", "Warning!!!", "Energy", "Maximum demand", "Total energy 1 ="},
+        {MENU_IDIOMA_ALE, "3", "Warning!!!", "Energie", "H\xF6" "chstlast", "Gesamtenergie 1 =", "Schlie\xDF" "en"},
+        {MENU_IDIOMA_ESP, "1", "Advertencia!!!", "Energ\xED" "a", "M\xE1xima demanda", "Energ\xED" "a total 1 =",
+         "Cerrar"},
+        {MENU_IDIOMA_POR, "4", "Aten\xE7\xE3o!!!", "Energia", "Demanda m\xE1xima", "Energia total 1 =", "Fechar"},
+        {MENU_IDIOMA_ITA, "5", "Avvertenza!!!", "Energia", "Domanda massima", "Energia totale 1 =", "Chiudi"},
+        {MENU_IDIOMA_ENG, "2", "Warning!!!", "Energy", "Maximum demand", "Total energy 1 =", "Close"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
@@ -139,6 +142,7 @@ TEST_F(CambioDeIdioma, EachChoiceLabelsTheNextEnergyScreenInItsLanguageWhileTheM
         EXPECT_EQ(Titulo(Panel_Energia), c.titulo);
         EXPECT_EQ(Texto(Panel_Energia, ENERGIA_DEMANDA, ATTR_LABEL_TEXT), c.demanda);
         EXPECT_EQ(Texto(Panel_Energia, ENERGIA_TOTAL_1, ATTR_LABEL_TEXT), c.total1);
+        EXPECT_EQ(Texto(Panel_Energia, ENERGIA_CERRAR, ATTR_LABEL_TEXT), c.cerrar);
 
         Click(Panel_Energia, ENERGIA_CERRAR);
         ASSERT_TRUE(PumpUntil([&] { return Panel_Energia == 0 && Visible(principal); }));
