@@ -11,7 +11,7 @@
 #include "platform/ui.h"
 
 int KAVRO_Arranque(int argc, char* argv[]) {
-    if (InitCVIRTE(argc, argv) == 0) return 0;
+    if (InitUserInterface(argc, argv) == 0) return 0;
 
     panelPrincipal = LoadPanel(0, "KAVRO.uir", PANEL_PRINCIPAL);
     if (panelPrincipal < 0) {

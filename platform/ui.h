@@ -164,7 +164,7 @@ int WT_RemoveSysTrayIcon(int iconHandle);
 
 // ---- Platform start and diagnostics -----------------------------------------
 // Initialises the toolkit (argc/argv as main got them). 1 on success, 0 on failure.
-int InitCVIRTE(int argc, char* argv[]);
+int InitUserInterface(int argc, char* argv[]);
 // Text of the last LoadPanel failure (file and fault), Windows-1252.
 const char* UI_LastError();
 

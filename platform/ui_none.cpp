@@ -109,7 +109,7 @@ int WT_SetTrayIconAttr(int iconHandle, int attribute, const char* value) {
 }
 int WT_RemoveSysTrayIcon(int) { return -1; }
 
-int InitCVIRTE(int, char*[]) { return 1; }
+int InitUserInterface(int, char*[]) { return 1; }
 const char* UI_LastError() { return kNoWindows; }
 
 void UI_SetPopupHook(PopupHookPtr hook) { popupHook = hook; }

@@ -150,7 +150,7 @@ void applyLook(QApplication& app) {
 
 }  // namespace
 
-int InitCVIRTE(int argc, char* argv[]) {
+int InitUserInterface(int argc, char* argv[]) {
     if (applicationReady()) return 1;
     if (QCoreApplication::instance() != nullptr) return 0;  // a non-widget application is in the way
     // QApplication keeps references to argc and argv for its whole life.

@@ -152,7 +152,7 @@ std::vector<std::string> LangTest::FontValues() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
-    if (InitCVIRTE(argc, argv) != 1) {
+    if (InitUserInterface(argc, argv) != 1) {
         std::fprintf(stderr, "the interface could not be started\n");
         return 1;
     }

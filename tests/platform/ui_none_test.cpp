@@ -13,7 +13,7 @@ void observeTray(int, const char* file) { trayFiles.push_back(file); }
 }  // namespace
 
 TEST(UiNone, PanelsAndAttributesFail) {
-    EXPECT_EQ(InitCVIRTE(0, nullptr), 1);
+    EXPECT_EQ(InitUserInterface(0, nullptr), 1);
     EXPECT_LT(LoadPanel(0, "KAVRO.uir", 8), 0);
     EXPECT_LT(NewPanel(0, "x", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100), 0);
     EXPECT_LT(SetCtrlAttribute(1, 2, ATTR_DIMMED, 1), 0);

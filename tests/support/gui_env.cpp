@@ -59,7 +59,7 @@ void GuiEnvironment::SetUp() {
     ASSERT_FALSE(ec) << ec.message();
     static char name[] = "kavro-test";
     static char* argv[] = {name, nullptr};
-    ASSERT_EQ(InitCVIRTE(1, argv), 1);
+    ASSERT_EQ(InitUserInterface(1, argv), 1);
 }
 
 void GuiEnvironment::TearDown() {

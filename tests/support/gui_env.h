@@ -3,7 +3,7 @@
 // Put KAVRO_GUI_TEST_ENVIRONMENT(); once at file scope of a test program. Before
 // the toolkit starts it sets QT_QPA_PLATFORM=offscreen, a fresh temporary
 // XDG_CONFIG_HOME (settings, "registry") and a fresh temporary working
-// directory, calls InitCVIRTE, and removes both folders at the end. The test
+// directory, calls InitUserInterface, and removes both folders at the end. The test
 // programs live beside KAVRO.uir, language.ini and the icons (the build's bin
 // folder), so LoadPanel(0, "KAVRO.uir", n) works as in the program.
 //
