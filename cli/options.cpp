@@ -44,10 +44,9 @@ Analisis& Fallo(Analisis& a, std::string mensaje) {
 struct Modo {
     const char* nombre;
     int modo;
-    int bits, paridad, stops;
 };
 // The main window's four framing choices.
-constexpr Modo MODOS[] = {{"8N1", 0, 8, 0, 1}, {"8O1", 1, 8, 1, 1}, {"8E1", 2, 8, 2, 1}, {"8N2", 3, 8, 0, 2}};
+constexpr Modo MODOS[] = {{"8N1", 0}, {"8O1", 1}, {"8E1", 2}, {"8N2", 3}};
 
 }  // namespace
 
@@ -187,9 +186,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         const auto m = std::find_if(std::begin(MODOS), std::end(MODOS), [&](const Modo& x) { return framing == x.nombre; });
         if (m == std::end(MODOS)) return Fallo(a, "bad --framing " + framing + " on serial (8N1, 8O1, 8E1 or 8N2)");
         o.modo = m->modo;
-        o.bits = m->bits;
-        o.paridad = m->paridad;
-        o.stops = m->stops;
+        Pruv_TramaDeModo(o.modo, &o.bits, &o.paridad, &o.stops);
     }
     return a;
 }

@@ -26,16 +26,6 @@ void atenuarAjustes(int panel, int atenuado) {
     for (int control : CONTROLES_DE_ENLACE) SetCtrlAttribute(panel, control, ATTR_DIMMED, atenuado);
 }
 
-void tramaDesdeModo() {
-    switch (Modo) {
-    case 0: Bits = 8; Paridad = 0; Stops = 1; break;
-    case 1: Bits = 8; Paridad = 1; Stops = 1; break;
-    case 2: Bits = 8; Paridad = 2; Stops = 1; break;
-    case 3: Bits = 8; Paridad = 0; Stops = 2; break;
-    default: break;  // unchanged
-    }
-}
-
 // Reads the address field into IP. A longer text than IP holds is refused
 // (false) rather than cut into another address.
 bool leerDireccion(int panel) {
@@ -90,7 +80,7 @@ void KAVRO_Comunicaciones_On_Off(int panelPrincipal) {
             return;
         }
     } else {
-        tramaDesdeModo();
+        Pruv_TramaDeModo(Modo, &Bits, &Paridad, &Stops);
         TCP_Puerto = 0;
         IP[0] = '\0';
         const int r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,

@@ -24,6 +24,11 @@ extern char IP[16];           // server address, at most 15 characters; empty af
 extern int TCP_Puerto;        // server TCP port; 0 after a serial open
 extern char Telefono[20];     // carried along with the settings; empty and unused
 
+// Serial framing of a Modo choice: 0 8N1, 1 8O1, 2 8E1, 3 8N2 (data bits,
+// parity 0 none / 1 odd / 2 even, stop bits). Any other choice leaves the
+// three as they are.
+void Pruv_TramaDeModo(int modo, int* bits, int* paridad, int* stops);
+
 // ---- Connection state --------------------------------------------------------
 extern unsigned int TCP_handle;   // handle of the TCP connection
 extern int Contador_TCP;          // Modbus TCP transaction counter, 1 at each TCP open

@@ -52,6 +52,8 @@ constexpr std::size_t LECTURAS_APERTURA = 8;
 
 class ConfigScreen : public ::testing::Test {
 protected:
+    // The screens' reads take no pauses between transactions here.
+    void SetUp() override { Pruv_Modbus_FijarPausas(0); }
     void Abrir(std::vector<std::string> extra = {}, bool esperarLecturas = true) {
         ConstruirTabla();
         std::vector<std::string> args = kMedidor;

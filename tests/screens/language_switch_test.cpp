@@ -18,6 +18,7 @@
 #include "screens/configuration_screen.h"
 #include "screens/energy_screen.h"
 #include "tests/support/gui_env.h"
+#include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
 
 KAVRO_GUI_TEST_ENVIRONMENT();
@@ -26,22 +27,13 @@ using kavro_test::ChooseMenuItem;
 using kavro_test::Click;
 using kavro_test::PopupRecorder;
 using kavro_test::PumpUntil;
+using kavro_test::Texto;
+using kavro_test::Titulo;
+using kavro_test::Visible;
 
 namespace {
 
 constexpr const char* CLAVE_IDIOMA = "SOFTWARE\\KAVRO\\Language";
-
-std::string Texto(int panel, int control, int atributo) {
-    char b[256] = {};
-    GetCtrlAttribute(panel, control, atributo, b, sizeof b);
-    return b;
-}
-
-std::string Titulo(int panel) {
-    char b[256] = {};
-    GetPanelAttribute(panel, ATTR_TITLE, b, sizeof b);
-    return b;
-}
 
 std::string NombreMenu(int panel, int item) {
     char b[256] = {};
@@ -54,12 +46,6 @@ std::string IdiomaGuardado() {
     int largo = 0;
     if (WT_RegReadString(REGKEY_HKLM, CLAVE_IDIOMA, "Language", b, sizeof b, &largo) != 0) return "<none>";
     return b;
-}
-
-bool Visible(int panel) {
-    int v = 0;
-    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
-    return v != 0;
 }
 
 // The program's start in English with the link to the simulated meter open:
@@ -75,11 +61,7 @@ protected:
         ASSERT_GT(principal, 0) << UI_LastError();
         KAVRO_Poner_Etiquetas_PRINCIPAL(principal, etiqueta);
 
-        Puerto = PUERTO_TCP;
-        Identidad = 1;
-        TCP_Puerto = sim.rtuTcpPort();
-        std::snprintf(IP, sizeof IP, "127.0.0.1");
-        ASSERT_GE(Pruv_Abrir_Puerto(PUERTO_TCP, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+        ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
         DisplayPanel(principal);
     }
 

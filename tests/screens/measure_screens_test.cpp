@@ -22,6 +22,7 @@
 #include "screens/maxmin_screen.h"
 #include "screens/temperature_screen.h"
 #include "tests/support/gui_env.h"
+#include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
 
 KAVRO_GUI_TEST_ENVIRONMENT();
@@ -30,6 +31,9 @@ using kavro_test::Click;
 using kavro_test::CloseWindow;
 using kavro_test::Pump;
 using kavro_test::PumpUntil;
+using kavro_test::Texto;
+using kavro_test::Titulo;
+using kavro_test::Visible;
 using kavro_test::RightClick;
 
 namespace {
@@ -82,24 +86,6 @@ double Celda(int panel, int tab, int tabla, int pagina, int columna, int fila) {
     return v;
 }
 
-std::string Texto(int panel, int control, int atributo) {
-    char b[256] = {};
-    GetCtrlAttribute(panel, control, atributo, b, sizeof b);
-    return b;
-}
-
-std::string Titulo(int panel) {
-    char b[256] = {};
-    GetPanelAttribute(panel, ATTR_TITLE, b, sizeof b);
-    return b;
-}
-
-bool Visible(int panel) {
-    int v = 0;
-    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
-    return v != 0;
-}
-
 int Habilitado(int panel, int timer) {
     int v = -1;
     GetCtrlAttribute(panel, timer, ATTR_ENABLED, &v);
@@ -115,11 +101,7 @@ protected:
     void Conectar(std::vector<std::string> args) {
         args.insert(args.begin(), "--frozen");
         ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
-        Puerto = PUERTO_TCP;
-        Identidad = 1;
-        TCP_Puerto = sim.rtuTcpPort();
-        std::snprintf(IP, sizeof IP, "127.0.0.1");
-        ASSERT_GE(Pruv_Abrir_Puerto(PUERTO_TCP, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+        ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
         principal = LoadPanel(0, "KAVRO.uir", PANEL_PRINCIPAL);
         ASSERT_GT(principal, 0) << UI_LastError();
         DisplayPanel(principal);

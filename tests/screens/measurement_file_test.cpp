@@ -24,6 +24,7 @@
 #include "screens/capture_screen.h"
 #include "screens/measurement_file.h"
 #include "tests/support/gui_env.h"
+#include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
 
 KAVRO_GUI_TEST_ENVIRONMENT();
@@ -168,11 +169,7 @@ protected:
         }
         args.push_back("--frozen");
         ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
-        Puerto = PUERTO_TCP;
-        Identidad = 1;
-        TCP_Puerto = sim.rtuTcpPort();
-        std::snprintf(IP, sizeof IP, "127.0.0.1");
-        ASSERT_GE(Pruv_Abrir_Puerto(PUERTO_TCP, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP), 0);
+        ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
         principal = LoadPanel(0, "KAVRO.uir", PANEL_PRINCIPAL);
         ASSERT_GT(principal, 0);
         DisplayPanel(principal);

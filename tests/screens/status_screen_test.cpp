@@ -26,6 +26,8 @@ namespace {
 
 class StatusScreen : public ::testing::Test {
 protected:
+    // The screens' reads take no pauses between transactions here.
+    void SetUp() override { Pruv_Modbus_FijarPausas(0); }
     void Abrir(std::vector<std::string> args) {
         kavro_test::UsarTablaDeTextos({{TXT_ESTADO, "Status"}, {TXT_FECHA, "Date"}, {TXT_HORA, "Time"}});
         ASSERT_TRUE(sim.start(args, false, true)) << sim.error();

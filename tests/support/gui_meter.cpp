@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "lang/text_table.h"
-#include "link/engine.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "platform/ui.h"
 #include "sim_process.h"
 
 namespace kavro_test {
@@ -26,12 +26,29 @@ void UsarTablaDeTextos(std::initializer_list<std::pair<int, const char*>> dados)
 }
 
 bool ConectarAlSimulador(const SimProcess& sim) {
-    Pruv_Modbus_FijarPausas(0);
     Puerto = PUERTO_TCP;
     Identidad = 1;
     TCP_Puerto = sim.rtuTcpPort();
     std::strcpy(IP, "127.0.0.1");
     return Pruv_Abrir_Puerto(PUERTO_TCP, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP) >= 0;
+}
+
+std::string Texto(int panel, int control, int atributo) {
+    char b[256] = {};
+    GetCtrlAttribute(panel, control, atributo, b, sizeof b);
+    return b;
+}
+
+std::string Titulo(int panel) {
+    char b[256] = {};
+    GetPanelAttribute(panel, ATTR_TITLE, b, sizeof b);
+    return b;
+}
+
+bool Visible(int panel) {
+    int v = 0;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
+    return v != 0;
 }
 
 }  // namespace kavro_test

@@ -1,8 +1,9 @@
 // What the screen tests share: a small text table in place of the language
-// file, and the link opened to a running simulator.
+// file, the link opened to a running simulator, and reading what a panel shows.
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 class SimProcess;
@@ -14,8 +15,14 @@ namespace kavro_test {
 void UsarTablaDeTextos(std::initializer_list<std::pair<int, const char*>> textos);
 
 // Points the link settings at the simulator's RTU-over-TCP port on loopback
-// (unit 1), with the engine's pauses set to zero, and opens the link.
-// True when the link is open.
+// (unit 1) and opens the link, as the main window does. True when it is open.
 bool ConectarAlSimulador(const SimProcess& sim);
+
+// A text attribute of a control (label, value of a text control, image file).
+std::string Texto(int panel, int control, int atributo);
+// A panel's title.
+std::string Titulo(int panel);
+// Whether a panel is shown.
+bool Visible(int panel);
 
 }  // namespace kavro_test
