@@ -1,6 +1,7 @@
 #include "cli/errors.h"
 
 #include "link/engine.h"
+#include "link/transaction_detail.h"
 #include "meter/block_io.h"
 #include "platform/tcp.h"
 
@@ -26,7 +27,10 @@ std::string ExplicarUltimoFallo() {
     std::string registros = "registers " + std::to_string(t.inicio) + "-" + std::to_string(t.inicio + t.cantidad - 1);
     if (t.cantidad == 1) registros = "register " + std::to_string(t.inicio);
     if (t.respuestaAjena) return registros + ": the reply does not carry the requested registers";
-    return registros + ": " + ExplicarResultado(t.resultado);
+    // What the link saw, e.g. a reply that did not answer the request.
+    const int detalle = Pruv_DetalleTransaccion();
+    if (detalle == DETALLE_NINGUNO) return registros + ": " + ExplicarResultado(t.resultado);
+    return registros + ": " + ExplicarResultado(t.resultado) + ": " + Pruv_TextoDetalle(detalle);
 }
 
 }  // namespace kavro::cli

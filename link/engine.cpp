@@ -8,8 +8,12 @@
 #include "link/error_reporter.h"
 #include "link/frames.h"
 #include "link/indicator.h"
+#include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/quiet_line.h"
+#include "link/reply_match.h"
 #include "link/timing.h"
+#include "link/transaction_detail.h"
 #include "platform/clock.h"
 #include "platform/program_name.h"
 #include "platform/serial.h"
@@ -22,52 +26,6 @@ namespace {
 
 TiemposModbus tiempos = TIEMPOS_MODBUS;
 bool enCurso = false;
-
-// Longest RTU reply: unit, function, byte count, 255 counted bytes, CRC.
-constexpr int TRAMA_RTU_MAXIMA = 3 + 255 + 2;
-// MBAP length field: unit identifier plus a PDU of at most 253 bytes.
-constexpr int MBAP_LONGITUD_MINIMA = 2;
-constexpr int MBAP_LONGITUD_MAXIMA = 254;
-constexpr int MBAP_CABECERA = 6;
-constexpr int BIT_EXCEPCION = 0x80;
-
-// Bytes of an RTU reply still to come after its 3-byte head, from the head's
-// function code; `expected` is the caller's size figure for codes 14 and 20.
-int restoDeRespuesta(unsigned char funcion, unsigned char tercerByte, int expected) {
-    if (funcion & BIT_EXCEPCION) return 2;  // exception code + CRC
-    switch (funcion) {
-    case 5:
-    case 6:
-    case 16: return 5;  // address, quantity or value, CRC
-    case 14: return expected - 3;
-    case 20: return expected + 4;
-    default: return tercerByte + 2;  // counted bytes + CRC
-    }
-}
-
-bool restoValido(int resto) { return resto >= 2 && resto <= TRAMA_RTU_MAXIMA - 3; }
-
-enum Juicio { RESPUESTA_VALIDA, RESPUESTA_EXCEPCION, RESPUESTA_AJENA };
-
-// Does `reply` (pduLength bytes from the unit address on, no CRC) answer
-// `request`? Only the answer to this request is accepted.
-Juicio juzgar(const unsigned char* request, const unsigned char* reply, int pduLength) {
-    if (pduLength < 3 || reply[0] != request[0]) return RESPUESTA_AJENA;
-    if (reply[1] == (request[1] | BIT_EXCEPCION)) return pduLength == 3 ? RESPUESTA_EXCEPCION : RESPUESTA_AJENA;
-    if (reply[1] != request[1]) return RESPUESTA_AJENA;
-    switch (request[1]) {
-    case 3:
-    case 4: {
-        const int registros = (request[4] << 8) | request[5];
-        return reply[2] == 2 * registros && pduLength == 3 + reply[2] ? RESPUESTA_VALIDA : RESPUESTA_AJENA;
-    }
-    case 5:
-    case 6:
-    case 15:
-    case 16: return pduLength == 6 ? RESPUESTA_VALIDA : RESPUESTA_AJENA;
-    default: return RESPUESTA_VALIDA;
-    }
-}
 
 const char* entrada(int n) {
     if (!etiqueta || !etiqueta[n]) return "";
@@ -107,27 +65,49 @@ int exito() {
 
 // ---- Serial line ------------------------------------------------------------
 
+// The CRC of a reply failed: says whether the frame is damaged or cut short,
+// or intact with a byte count that is not the truth. The bytes right behind
+// the announced end, if any, are taken in to tell.
+int detalleDeCrc(int port, unsigned char* reply, int largo, bool cortada) {
+    constexpr double RESTO_INMEDIATO = 0.02;  // s: bytes that follow at once
+    if (!cortada && largo < TAM_BUFFER_MODBUS - 2) {
+        SetComTime(port, RESTO_INMEDIATO);
+        const int n = ComRd(port, reply + largo, TAM_BUFFER_MODBUS - 2 - largo);
+        if (n > 0) largo += n;
+    }
+    if (Pruv_LargoTramaIntacta(reply, largo)) return DETALLE_AJENA_CUENTA;
+    return cortada ? DETALLE_RESPUESTA_CORTADA : DETALLE_ERROR_CRC;
+}
+
 int caminoSerie(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
                 int showErrors) {
     Pruv_CalculoCRC_2(request, requestLength);
     const int largoTrama = requestLength + 2;
+    // A late reply to an earlier request must not be read as this one's.
+    Pruv_Serie_EsperarSilencio(port, tiempos.silencioSerie, tiempos.silencioSerieMaximo);
     FlushInQ(port);
     FlushOutQ(port);
     SetComTime(port, tiempos.serieEscrituraInicial);
 
     int intentos = tiempos.intentosSerie;
     bool cabecera = false;
+    bool cortada = false;      // the rest of the reply did not all come
+    bool agotado = false;      // a wait for the reply ran out
+    int detalle = DETALLE_SIN_RESPUESTA;
     int largo = 0;
     while (intentos > 0 && !cabecera) {
         Pruv_Indicador(INDICADOR_ENVIANDO);
         if (ComWrt(port, request, largoTrama) != largoTrama) {
             // Queues and time-out stay as they are.
+            detalle = DETALLE_ESCRITURA;
             --intentos;
             destelloDeError();
             continue;
         }
         SetComTime(port, tiempos.serieRespuesta);
-        if (ComRd(port, reply, 3) < 3) {
+        if (const int n = ComRd(port, reply, 3); n < 3) {
+            detalle = n > 0 ? DETALLE_RESPUESTA_CORTADA : DETALLE_SIN_RESPUESTA;
+            agotado = true;
             FlushInQ(port);
             FlushOutQ(port);
             SetComTime(port, tiempos.serieEscrituraReintento);
@@ -138,110 +118,73 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
         // From here on no further attempt, whatever the rest turns out to be.
         cabecera = true;
         largo = 3;
-        const int resto = restoDeRespuesta(reply[1], reply[2], expected);
+        const int resto = Pruv_RestoDeRespuesta(reply[1], reply[2], expected);
         Pruv_Indicador(INDICADOR_RECIBIENDO);
-        if (restoValido(resto)) {
+        if (Pruv_RestoValido(resto)) {
             const int n = ComRd(port, reply + 3, resto);
             if (n > 0) largo += n;
+            cortada = n < resto;
         }
     }
+    if (agotado || cortada) Pruv_Serie_MarcarLinea(port);
     if (!cabecera) {
+        Pruv_FijarDetalleTransaccion(detalle);
         informar(showErrors, TXT_NO_RESPONDE, true, "", port);
         return fallo(MODBUS_SIN_RESPUESTA);
     }
     // A reply cut short fails here too: its last two bytes are no CRC.
     if (largo < 5 || Pruv_CRC16(reply, static_cast<std::size_t>(largo)) != 0) {
+        Pruv_FijarDetalleTransaccion(detalleDeCrc(port, reply, largo, cortada));
+        Pruv_Serie_MarcarLinea(port);
         informar(showErrors, TXT_ERROR_CRC, true, "", port);
         return fallo(MODBUS_ERROR_CRC);
     }
-    switch (juzgar(request, reply, largo - 2)) {
+    switch (Pruv_JuzgarRespuesta(request, reply, largo - 2, &detalle)) {
     case RESPUESTA_VALIDA: return exito();
     case RESPUESTA_EXCEPCION:
+        Pruv_FijarDetalleTransaccion(DETALLE_EXCEPCION);
         informar(showErrors, TXT_ERROR, true, "", port);
         return fallo(MODBUS_EXCEPCION);
     case RESPUESTA_AJENA: break;
     }
     // An intact frame that answers another request: no message of its own.
+    Pruv_FijarDetalleTransaccion(detalle);
     return fallo(MODBUS_ERROR_CRC);
 }
 
 // ---- TCP ------------------------------------------------------------------------
 
-// Bytes received during one wait, joined across data events.
-unsigned char acumulado[2 * TAM_BUFFER_MODBUS];
-int largoAcumulado = 0;
-
-void descartarInicio(int n) {
-    std::memmove(acumulado, acumulado + n, static_cast<std::size_t>(largoAcumulado - n));
-    largoAcumulado -= n;
-}
-
-struct PeticionTCP {
-    const unsigned char* request;
-    bool mbap;              // Modbus TCP framing
-    unsigned transaccion;   // Modbus TCP transaction identifier sent
-    int expected;
-};
-
-// Looks for the answer in what has been received. 0: not yet (keep waiting);
-// otherwise the transaction's result, the reply copied to `reply`.
-int buscarRespuesta(const PeticionTCP& p, unsigned char* reply) {
-    for (;;) {
-        if (p.mbap) {
-            if (largoAcumulado < MBAP_CABECERA) return 0;
-            const int longitud = (acumulado[4] << 8) | acumulado[5];
-            if (longitud < MBAP_LONGITUD_MINIMA || longitud > MBAP_LONGITUD_MAXIMA) {
-                largoAcumulado = 0;  // no frame boundary to be found in this
-                return 0;
-            }
-            const int total = MBAP_CABECERA + longitud;
-            if (largoAcumulado < total) return 0;
-            const unsigned transaccion = static_cast<unsigned>((acumulado[0] << 8) | acumulado[1]);
-            const bool nuestra = transaccion == p.transaccion && acumulado[2] == 0 && acumulado[3] == 0;
-            const Juicio j = nuestra ? juzgar(p.request, acumulado + MBAP_CABECERA, longitud) : RESPUESTA_AJENA;
-            if (j != RESPUESTA_AJENA) {
-                std::memcpy(reply, acumulado + MBAP_CABECERA, static_cast<std::size_t>(longitud));
-                return j == RESPUESTA_VALIDA ? MODBUS_OK : MODBUS_EXCEPCION;
-            }
-            descartarInicio(total);
-        } else {
-            if (largoAcumulado < 3) return 0;
-            const int resto = restoDeRespuesta(acumulado[1], acumulado[2], p.expected);
-            if (!restoValido(resto)) {
-                largoAcumulado = 0;
-                return 0;
-            }
-            const int total = 3 + resto;
-            if (largoAcumulado < total) return 0;
-            std::memcpy(reply, acumulado, static_cast<std::size_t>(total));
-            if (Pruv_CRC16(acumulado, static_cast<std::size_t>(total)) != 0) return MODBUS_ERROR_CRC;
-            const Juicio j = juzgar(p.request, acumulado, total - 2);
-            if (j == RESPUESTA_VALIDA) return MODBUS_OK;
-            if (j == RESPUESTA_EXCEPCION) return MODBUS_EXCEPCION;
-            descartarInicio(total);
-        }
-    }
-}
+RecepcionTCP recepcion;
 
 // Waits up to `pasos` steps for the answer, running TCP events only, and
 // judges it as soon as its last byte is in.
 int esperarRespuestaTCP(int pasos, const PeticionTCP& p, unsigned char* reply) {
-    largoAcumulado = 0;
+    Pruv_RecepcionIniciar(recepcion);
     const double limite = Timer() + pasos * tiempos.pasoEsperaTCP;
     for (;;) {
         const double resta = limite - Timer();
-        if (resta <= 0.0) return MODBUS_TCP_TIEMPO;
+        if (resta <= 0.0) {
+            Pruv_FijarDetalleTransaccion(Pruv_RecepcionDetalle(recepcion));
+            return MODBUS_TCP_TIEMPO;
+        }
         ProcessTCPEventsWait(resta);
-        if (TCP_Rx_Status == 2) return MODBUS_TCP_CERRADO;
-        if (TCP_Rx_Status < 0) return TCP_Rx_Status;
+        if (TCP_Rx_Status == 2) {
+            Pruv_FijarDetalleTransaccion(DETALLE_CERRADA);
+            return MODBUS_TCP_CERRADO;
+        }
+        if (TCP_Rx_Status < 0) {
+            Pruv_FijarDetalleTransaccion(DETALLE_ERROR_LECTURA);
+            return TCP_Rx_Status;
+        }
         if (TCP_Rx_Status == 1) {
             const int n = std::clamp(TCP_Bytes_Rx, 0, static_cast<int>(sizeof Buffer_Rx_TCP));
             TCP_Rx_Status = 0;
-            if (largoAcumulado + n > static_cast<int>(sizeof acumulado)) largoAcumulado = 0;
-            std::memcpy(acumulado + largoAcumulado, Buffer_Rx_TCP, static_cast<std::size_t>(n));
-            largoAcumulado += n;
-            const int r = buscarRespuesta(p, reply);
-            if (r != 0) return r;
+            Pruv_RecepcionAnadir(recepcion, Buffer_Rx_TCP, n);
+            const int r = Pruv_RecepcionBuscar(p, recepcion, reply);
+            if (r != 0) {
+                Pruv_FijarDetalleTransaccion(recepcion.detalle);
+                return r;
+            }
         }
     }
 }
@@ -260,13 +203,19 @@ bool descartarPendientes() {
 
 int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned char* reply, int expected,
               int showErrors, int tcpPort, const char* server) {
-    if (!server || !*server) return MODBUS_EXCEPCION;  // no write, no message, indicator idle
+    if (!server || !*server) {
+        Pruv_FijarDetalleTransaccion(DETALLE_SIN_DIRECCION);
+        return MODBUS_EXCEPCION;  // no write, no message, indicator idle
+    }
 
     unsigned char trama[MBAP_CABECERA + TAM_BUFFER_MODBUS];
     int largoTrama;
     unsigned transaccion = 0;
     if (mbap) {
-        if (requestLength > MBAP_LONGITUD_MAXIMA) return fallo(MODBUS_SIN_RESPUESTA);
+        if (requestLength > MBAP_LONGITUD_MAXIMA) {
+            Pruv_FijarDetalleTransaccion(DETALLE_PETICION_INVALIDA);
+            return fallo(MODBUS_SIN_RESPUESTA);
+        }
         transaccion = static_cast<unsigned>(Contador_TCP) & 0xFFFFu;
         ++Contador_TCP;
         trama[0] = static_cast<unsigned char>(transaccion >> 8);
@@ -283,18 +232,32 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
         std::memcpy(trama, request, static_cast<std::size_t>(largoTrama));
     }
 
-    if (!descartarPendientes()) return fallo(MODBUS_TCP_CERRADO);
+    if (!descartarPendientes()) {
+        Pruv_FijarDetalleTransaccion(DETALLE_CERRADA);
+        return fallo(MODBUS_TCP_CERRADO);
+    }
+    // RTU frames carry no transaction identifier: after a time-out the reply
+    // may still come, so the request goes out on a fresh connection.
+    if (!mbap && Pruv_TCP_RenovarSiCaducada() < 0) {
+        Pruv_FijarDetalleTransaccion(DETALLE_RECONEXION);
+        return fallo(MODBUS_SIN_RESPUESTA);
+    }
     Pruv_Indicador(INDICADOR_ENVIANDO);
     TCP_Rx_Status = 0;
     const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
                                         mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
     if (mbap) Delay(tiempos.pausaTrasEscrituraTCP);
-    if (escritos != largoTrama) return fallo(MODBUS_SIN_RESPUESTA);
+    if (escritos != largoTrama) {
+        Pruv_FijarDetalleTransaccion(DETALLE_ESCRITURA);
+        if (!mbap && escritos > 0) Pruv_TCP_MarcarCaducada();  // part of a frame went out
+        return fallo(MODBUS_SIN_RESPUESTA);
+    }
 
     Pruv_Indicador(INDICADOR_RECIBIENDO);
     const PeticionTCP p{request, mbap, transaccion, expected};
     const int r = esperarRespuestaTCP(mbap ? tiempos.pasosModbusTCP : tiempos.pasosRtuTCP, p, reply);
     if (r == MODBUS_OK) return exito();
+    if (!mbap && (r == MODBUS_TCP_TIEMPO || r == MODBUS_ERROR_CRC)) Pruv_TCP_MarcarCaducada();
     if (r == MODBUS_EXCEPCION) informar(showErrors, TXT_ERROR, !mbap, server, tcpPort);
     return fallo(r);
 }
@@ -303,12 +266,18 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
 
 int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
                            int showErrors, const char*, int tcpPort, const char* serverAddress) {
-    if (enCurso) return MODBUS_OCUPADO;
+    if (enCurso) {
+        Pruv_FijarDetalleTransaccion(DETALLE_OCUPADO);
+        return MODBUS_OCUPADO;
+    }
     enCurso = true;
+    Pruv_FijarDetalleTransaccion(DETALLE_NINGUNO);
     Pruv_Indicador(INDICADOR_REPOSO);
     int r;
-    if (!request || !reply || requestLength < 2 || requestLength > TAM_BUFFER_MODBUS - 2)
+    if (!request || !reply || requestLength < 2 || requestLength > TAM_BUFFER_MODBUS - 2) {
+        Pruv_FijarDetalleTransaccion(DETALLE_PETICION_INVALIDA);
         r = fallo(MODBUS_SIN_RESPUESTA);
+    }
     else if (port < PUERTO_TCP)
         r = caminoSerie(port, request, requestLength, reply, expected, showErrors);
     else

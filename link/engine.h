@@ -35,14 +35,22 @@ extern unsigned char Buffer_Rx_Modbus[TAM_BUFFER_MODBUS];
 int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
                            int showErrors, const char* telefono, int tcpPort, const char* serverAddress);
 
-// Replies are matched to their request: a reply from another unit, with
-// another function code (its exception reply aside), a read reply whose byte
-// count is not twice the register count, or a Modbus TCP reply with another
-// transaction or protocol identifier is never taken as the answer. On TCP such
-// a reply is dropped and the wait goes on; on the serial line the transaction
-// fails with MODBUS_ERROR_CRC. A TCP reply that arrives in pieces is joined
-// before it is judged; RTU frames over TCP have their CRC checked as on the
-// serial line. The reply buffer must hold TAM_BUFFER_MODBUS bytes.
+// Replies are matched to their request (link/reply_match.h): a reply from
+// another unit, with another function code (its exception reply aside), a
+// read reply whose byte count is not twice the register count, or a Modbus TCP
+// reply with another transaction or protocol identifier is never taken as the
+// answer. On TCP such a reply is dropped and the wait goes on; on the serial
+// line the transaction fails with MODBUS_ERROR_CRC. A TCP reply that arrives
+// in pieces is joined before it is judged; RTU frames over TCP have their CRC
+// checked as on the serial line. The reply buffer must hold TAM_BUFFER_MODBUS
+// bytes. Pruv_DetalleTransaccion (link/transaction_detail.h) tells what
+// happened: no reply, or a reply that did not match, and how.
+//
+// RTU frames carry no transaction identifier, so a reply that comes after its
+// wait ran out must not meet the next request: after such a time-out the
+// serial line is left to fall quiet before the next request
+// (link/quiet_line.h), and a TCP connection carrying RTU frames is opened anew
+// (Pruv_TCP_RenovarSiCaducada, link/link_control.h).
 
 // ---- For benchmarks and tests only: the product never calls these ----------
 // Sets the pause after failed attempts and at the end of every transaction,

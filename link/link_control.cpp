@@ -40,6 +40,12 @@ bool leerDireccion(int panel) {
     return true;
 }
 
+// The server of the TCP connection, for reopening it; and whether it must be
+// reopened before the next RTU-over-TCP request.
+char servidorAbierto[sizeof IP] = "";
+unsigned short puertoAbierto = 0;
+bool caducada = false;
+
 }  // namespace
 
 int KAVRO_Port_Open(int panel, int, int event, void*, int, int) {
@@ -101,15 +107,35 @@ int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int
     Contador_TCP = 1;
     TCP_Rx_Status = 0;
     TCP_Bytes_Rx = 0;
+    caducada = false;
+    servidorAbierto[0] = '\0';
+    if (server && std::strlen(server) < sizeof servidorAbierto) std::strcpy(servidorAbierto, server);
+    puertoAbierto = tcpPort;
     return ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
 }
 
 int Pruv_Cerrar_Puerto(int port) {
-    if (port < PUERTO_TCP)
+    if (port < PUERTO_TCP) {
         CloseCom(port);
-    else
+    } else {
+        caducada = false;
         DisconnectFromTCPServer(TCP_handle);
+    }
     return 0;
+}
+
+void Pruv_TCP_MarcarCaducada() { caducada = true; }
+
+int Pruv_TCP_RenovarSiCaducada() {
+    if (!caducada) return 1;
+    DisconnectFromTCPServer(TCP_handle);
+    Contador_TCP = 1;
+    TCP_Rx_Status = 0;
+    TCP_Bytes_Rx = 0;
+    const int r = ConnectToTCPServer(&TCP_handle, puertoAbierto, servidorAbierto, Pruv_TCP_Cliente, nullptr, 0);
+    if (r < 0) return r;
+    caducada = false;
+    return 1;
 }
 
 int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void*) {
@@ -127,6 +153,9 @@ int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void*) {
         break;
     }
     case TCP_DISCONNECT:
+        // A closed connection stays closed until the operator switches the
+        // link off and on; it is not reopened as a stale one would be.
+        caducada = false;
         TCP_Rx_Status = 2;
         MessagePopup(TITULO_TCP, TEXTO_SERVIDOR_CERRO);
         break;

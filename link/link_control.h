@@ -11,6 +11,18 @@ int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int
 int Pruv_Cerrar_Puerto(int port);
 // TCP event callback registered at connection.
 int Pruv_TCP_Cliente(unsigned int handle, int eventType, int errorCode, void* callbackData);
+// RTU frames over TCP carry no transaction identifier: a reply that comes
+// after the engine gave up waiting would be taken for the answer to the next
+// request. After such a time-out (or a damaged or half-written frame) the
+// engine marks the connection stale; before its next RTU-over-TCP request the
+// connection is closed and opened again to the same server, so the late reply
+// has no way in. Opening or closing the link clears the mark.
+void Pruv_TCP_MarcarCaducada();
+// Reopens a connection marked stale (the transaction counter starts at 1
+// again, as on every open). 1 when there was nothing to do or it reopened; a
+// negative platform code when the connection could not be made: the mark
+// stays, and the next request tries again.
+int Pruv_TCP_RenovarSiCaducada();
 // Callback of PRINCIPAL_IDENTIDAD: on commit shows the identity warning.
 int KAVRO_Identity(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 

@@ -227,6 +227,17 @@ TEST(Herramienta, FailuresGoToStandardErrorWithTheirStatus) {
     }
 }
 
+// A reply that came but did not answer the request is told apart from none.
+TEST(Herramienta, AMismatchedReplyIsNamedAsSuch) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--wrong-byte-count"}, false, true)) << sim.error();
+    Cli cli;
+    EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.rtuTcpPort()), "read", "temperature"}), 1);
+    const std::string e = cli.Errores();
+    EXPECT_NE(e.find("(-2): reply did not match the request (byte count)"), std::string::npos) << e;
+    EXPECT_EQ(Lineas(e).size(), 1u) << e;
+}
+
 // Requests are numbered over the run: each log read is 6 requests, so the
 // energy request (142) of the second read is request 11 and gets an exception.
 TEST(Herramienta, LogWritesOneCompleteRowPerSuccessfulRead) {

@@ -9,6 +9,7 @@
 #include "link/engine.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/transaction_detail.h"
 #include "link_test_support.h"
 #include "link/frames.h"
 #include "platform/registry.h"
@@ -112,10 +113,12 @@ TEST_P(EngineOnSim, WritesRegistersAsSent) {
 
 // One fault of the simulator and what each path makes of it: the result and
 // how many requests reached the meter (attempts).
+// The transaction's detail says what happened beyond the result code.
 struct FaultCase {
     const char* name;
     std::vector<std::string> args;
     int result[3];
+    int detail[3];
     int requests[3];
     std::vector<std::string> images[3];
 };
@@ -127,21 +130,29 @@ std::vector<std::string> flashes(int attempts) {
     return v;
 }
 
+constexpr int NONE = DETALLE_NINGUNO, SILENT = DETALLE_SIN_RESPUESTA, CRC = DETALLE_ERROR_CRC,
+              COUNT = DETALLE_AJENA_CUENTA;
+
 const FaultCase FAULTS[] = {
-    {"exception", {"--exception-at", "100:2"}, {-3, -3, -3}, {1, 1, 1},
-     {{A, C, B, D, A}, {A, C, B, D, A}, {A, C, B, D, A}}},
-    {"silent meter", {"--no-reply-first", "100"}, {-1, -4, -4}, {3, 1, 1},
+    {"exception", {"--exception-at", "100:2"}, {-3, -3, -3}, {DETALLE_EXCEPCION, DETALLE_EXCEPCION, DETALLE_EXCEPCION},
+     {1, 1, 1}, {{A, C, B, D, A}, {A, C, B, D, A}, {A, C, B, D, A}}},
+    {"silent meter", {"--no-reply-first", "100"}, {-1, -4, -4}, {SILENT, SILENT, SILENT}, {3, 1, 1},
      {flashes(3), {A, C, B, D, A}, {A, C, B, D, A}}},
-    {"another unit", {"--unit", "2"}, {-1, -4, -4}, {3, 1, 1}, {flashes(3), {A, C, B, D, A}, {A, C, B, D, A}}},
-    {"silent once", {"--no-reply-first", "1"}, {1, -4, -4}, {2, 1, 1},
+    {"another unit", {"--unit", "2"}, {-1, -4, -4}, {SILENT, SILENT, SILENT}, {3, 1, 1},
+     {flashes(3), {A, C, B, D, A}, {A, C, B, D, A}}},
+    {"silent once", {"--no-reply-first", "1"}, {1, -4, -4}, {NONE, SILENT, SILENT}, {2, 1, 1},
      {{A, C, D, A, C, B, A}, {A, C, B, D, A}, {A, C, B, D, A}}},
-    {"bad CRC", {"--bad-crc"}, {-2, 1, -2}, {1, 1, 1}, {{A, C, B, D, A}, {A, C, B, A}, {A, C, B, D, A}}},
-    {"byte count 2 short", {"--wrong-byte-count"}, {-2, -4, -2}, {1, 1, 1}, {}},
-    {"split, second part soon", {"--split", "40"}, {1, 1, 1}, {1, 1, 1}, {}},
+    {"bad CRC", {"--bad-crc"}, {-2, 1, -2}, {CRC, NONE, CRC}, {1, 1, 1},
+     {{A, C, B, D, A}, {A, C, B, A}, {A, C, B, D, A}}},
+    // An intact frame whose byte count is 2 short: told apart from a CRC
+    // error and from no reply.
+    {"byte count 2 short", {"--wrong-byte-count"}, {-2, -4, -2}, {COUNT, COUNT, COUNT}, {1, 1, 1}, {}},
+    {"split, second part soon", {"--split", "40"}, {1, 1, 1}, {NONE, NONE, NONE}, {1, 1, 1}, {}},
     // The serial rest waits 0.3 s here; the TCP wait 1 s.
-    {"split, second part late", {"--split", "600"}, {-2, 1, 1}, {1, 1, 1}, {}},
-    {"late reply within the wait", {"--delay", "150"}, {1, 1, 1}, {1, 1, 1}, {}},
-    {"wrong transaction id", {"--wrong-tid"}, {1, -4, 1}, {1, 1, 1}, {}},
+    {"split, second part late", {"--split", "600"}, {-2, 1, 1}, {DETALLE_RESPUESTA_CORTADA, NONE, NONE}, {1, 1, 1},
+     {}},
+    {"late reply within the wait", {"--delay", "150"}, {1, 1, 1}, {NONE, NONE, NONE}, {1, 1, 1}, {}},
+    {"wrong transaction id", {"--wrong-tid"}, {1, -4, 1}, {NONE, DETALLE_AJENA_TRANSACCION, NONE}, {1, 1, 1}, {}},
 };
 
 TEST_P(EngineOnSim, FaultsOfTheMeter) {
@@ -156,6 +167,7 @@ TEST_P(EngineOnSim, FaultsOfTheMeter) {
         startAndOpen(args);
         sim_.clearLog();
         EXPECT_EQ(read(100, 2), c.result[p]);
+        EXPECT_EQ(Pruv_DetalleTransaccion(), c.detail[p]) << Pruv_TextoDetalle(Pruv_DetalleTransaccion());
         EXPECT_TRUE(sim_.waitForRequests(static_cast<std::size_t>(c.requests[p]), 1000));
         EXPECT_EQ(sim_.requests().size(), static_cast<std::size_t>(c.requests[p]));
         if (!c.images[p].empty()) {
@@ -172,6 +184,26 @@ TEST_P(EngineOnSim, NextTransactionAfterAFailureStartsAfresh) {
     EXPECT_LT(read(100, 2), 0);
     ASSERT_EQ(read(100, 2), MODBUS_OK);
     EXPECT_EQ(Buffer_Rx_Modbus[4], 7);
+}
+
+// A reply held back past the wait comes while the next transaction, for
+// another block of the same size, is under way: with the same unit, function
+// and byte count only its timing tells it apart. That transaction returns its
+// own block (or fails), never the late one; and so do the ones after it.
+TEST_P(EngineOnSim, LateReplyIsNeverTakenForTheNextAnswer) {
+    TiemposModbus t = FastTiming();
+    t.intentosSerie = 1;
+    t.pasosModbusTCP = t.pasosRtuTCP = 30;  // 0.3 s, as the serial reply wait
+    Pruv_Modbus_FijarTiempos(&t);
+    startAndOpen({"--frozen", "--set", "100=0x1111", "--set", "101=0x2222", "--set", "200=0x3333", "--set",
+                  "201=0x4444", "--delay", "500", "--faults-until", "1"});
+    EXPECT_LT(read(100, 2), 0);
+    EXPECT_EQ(Pruv_DetalleTransaccion(), DETALLE_SIN_RESPUESTA);
+    ASSERT_EQ(read(200, 2), MODBUS_OK);
+    EXPECT_EQ(Bytes(Buffer_Rx_Modbus, Buffer_Rx_Modbus + 7), (Bytes{0x01, 0x03, 0x04, 0x33, 0x33, 0x44, 0x44}));
+    ASSERT_EQ(read(100, 2), MODBUS_OK);
+    EXPECT_EQ(Bytes(Buffer_Rx_Modbus, Buffer_Rx_Modbus + 7), (Bytes{0x01, 0x03, 0x04, 0x11, 0x11, 0x22, 0x22}));
+    EXPECT_EQ(sim_.requests().size(), 3u);
 }
 
 // TCP only: the stale reply, the server's close, the server address.

@@ -9,6 +9,7 @@
 #include "link/frames.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/transaction_detail.h"
 #include "link_test_support.h"
 #include "platform/tcp.h"
 
@@ -83,6 +84,7 @@ struct PeerCase {
     bool mbap;
     std::function<std::vector<Chunk>(const Bytes& rq)> respond;
     int result;
+    int detail;  // what the transaction's detail names
 };
 
 Bytes answer(bool mbap, const Bytes& rq) {
@@ -104,47 +106,47 @@ std::vector<Chunk> byteByByte(const Bytes& b) {
 const PeerCase PEER_CASES[] = {
     {"another unit first", true, [](const Bytes& rq) {
          return std::vector<Chunk>{{frameFor(true, rq, {0x02, 0x03, 0x02, 0x00, 0x00})}, {answer(true, rq), 20}}; },
-     MODBUS_OK},
+     MODBUS_OK, DETALLE_NINGUNO},
     {"another unit first", false, [](const Bytes& rq) {
          return std::vector<Chunk>{{frameFor(false, rq, {0x02, 0x03, 0x02, 0x00, 0x00})}, {answer(false, rq), 20}}; },
-     MODBUS_OK},
+     MODBUS_OK, DETALLE_NINGUNO},
     {"another function first", false, [](const Bytes& rq) {
          return std::vector<Chunk>{{frameFor(false, rq, {0x01, 0x10, 0x00, 0x10, 0x00, 0x01})}, {answer(false, rq), 20}}; },
-     MODBUS_OK},
+     MODBUS_OK, DETALLE_NINGUNO},
     {"wrong byte count only", true, [](const Bytes& rq) {
          return std::vector<Chunk>{{frameFor(true, rq, {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00})}}; },
-     MODBUS_TCP_TIEMPO},
+     MODBUS_TCP_TIEMPO, DETALLE_AJENA_CUENTA},
     {"earlier transaction first", true, [](const Bytes& rq) {
          return std::vector<Chunk>{{frameFor(true, rq, {0x01, 0x03, 0x02, 0x99, 0x99}, -1)}, {answer(true, rq), 20}}; },
-     MODBUS_OK},
+     MODBUS_OK, DETALLE_NINGUNO},
     {"other protocol identifier only", true, [](const Bytes& rq) {
          return std::vector<Chunk>{{frameFor(true, rq, {0x01, 0x03, 0x02, 0x12, 0x34}, 0, 1)}}; },
-     MODBUS_TCP_TIEMPO},
+     MODBUS_TCP_TIEMPO, DETALLE_AJENA_PROTOCOLO},
     {"shorter than its header", true, [](const Bytes&) { return std::vector<Chunk>{{{0x00, 0x01, 0x00}}}; },
-     MODBUS_TCP_TIEMPO},
+     MODBUS_TCP_TIEMPO, DETALLE_RESPUESTA_CORTADA},
     {"impossible MBAP length", true, [](const Bytes& rq) {
          return std::vector<Chunk>{{{rq[0], rq[1], 0x00, 0x00, 0xFF, 0xFF, 0x01, 0x03}}}; },
-     MODBUS_TCP_TIEMPO},
-    {"one byte at a time", true, [](const Bytes& rq) { return byteByByte(answer(true, rq)); }, MODBUS_OK},
-    {"one byte at a time", false, [](const Bytes& rq) { return byteByByte(answer(false, rq)); }, MODBUS_OK},
+     MODBUS_TCP_TIEMPO, DETALLE_AJENA_CUENTA},
+    {"one byte at a time", true, [](const Bytes& rq) { return byteByByte(answer(true, rq)); }, MODBUS_OK, DETALLE_NINGUNO},
+    {"one byte at a time", false, [](const Bytes& rq) { return byteByByte(answer(false, rq)); }, MODBUS_OK, DETALLE_NINGUNO},
     {"two replies in one segment", true, [](const Bytes& rq) {
          Bytes b = frameFor(true, rq, {0x01, 0x03, 0x02, 0x99, 0x99}, 7);
          const Bytes a = answer(true, rq);
          b.insert(b.end(), a.begin(), a.end());
          return std::vector<Chunk>{{b}}; },
-     MODBUS_OK},
+     MODBUS_OK, DETALLE_NINGUNO},
     {"exception", true, [](const Bytes& rq) { return std::vector<Chunk>{{frameFor(true, rq, {0x01, 0x83, 0x02})}}; },
-     MODBUS_EXCEPCION},
+     MODBUS_EXCEPCION, DETALLE_EXCEPCION},
     {"exception of another function only", false, [](const Bytes& rq) {
          return std::vector<Chunk>{{frameFor(false, rq, {0x01, 0x90, 0x02})}}; },
-     MODBUS_TCP_TIEMPO},
-    {"closes", false, [](const Bytes&) { return std::vector<Chunk>{{{}, 0, true}}; }, MODBUS_TCP_CERRADO},
+     MODBUS_TCP_TIEMPO, DETALLE_AJENA_FUNCION},
+    {"closes", false, [](const Bytes&) { return std::vector<Chunk>{{{}, 0, true}}; }, MODBUS_TCP_CERRADO, DETALLE_CERRADA},
     {"a flood of more than the reply buffer", false, [](const Bytes&) {
          return std::vector<Chunk>{{Bytes(2000, 0x01)}}; },
-     MODBUS_ERROR_CRC},
+     MODBUS_ERROR_CRC, DETALLE_ERROR_CRC},
     {"a flood of more than the reply buffer", true, [](const Bytes&) {
          return std::vector<Chunk>{{Bytes(2000, 0x01)}}; },
-     MODBUS_TCP_TIEMPO},
+     MODBUS_TCP_TIEMPO, DETALLE_AJENA_CUENTA},
 };
 
 TEST_F(EngineTcp, RepliesThatDoNotAnswerAreDroppedWithinTheWait) {
@@ -153,6 +155,7 @@ TEST_F(EngineTcp, RepliesThatDoNotAnswerAreDroppedWithinTheWait) {
         ScriptedPeer peer(c.mbap, [&](const Bytes& rq, int) { return c.respond(rq); });
         open(peer);
         EXPECT_EQ(read(c.mbap ? TCP_PUERTO_MODBUS : 5020), c.result);
+        EXPECT_EQ(Pruv_DetalleTransaccion(), c.detail) << Pruv_TextoDetalle(Pruv_DetalleTransaccion());
         if (c.result == MODBUS_OK) {
             EXPECT_EQ(Bytes(Buffer_Rx_Modbus + 3, Buffer_Rx_Modbus + 5), (Bytes{0x12, 0x34}));
         }

@@ -72,6 +72,8 @@ TiemposModbus FastTiming() {
     t.serieEscrituraReintento = 0.3;
     t.pasosModbusTCP = 100;
     t.pasosRtuTCP = 100;
+    t.silencioSerie = 0.3;
+    t.silencioSerieMaximo = 1.0;
     return t;
 }
 

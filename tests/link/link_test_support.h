@@ -32,7 +32,7 @@ void InstallRecorders();
 void ClearRecords();
 
 // Timing for tests: pauses of 5 ms, serial reply time-out 0.3 s, TCP wait
-// 100 steps of 10 ms.
+// 100 steps of 10 ms, quiet serial line of 0.3 s after a time-out.
 TiemposModbus FastTiming();
 
 // A temporary XDG_CONFIG_HOME for the settings store, removed afterwards.

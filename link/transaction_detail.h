@@ -1,0 +1,35 @@
+// What happened in the last transaction, in more detail than its result code:
+// above all, a reply that came but did not answer the request (another
+// transaction identifier, unit, function or byte count) apart from no reply
+// at all. The engine's results stay as they are; this is for the operator's
+// and the command-line tool's explanations. No toolkit code.
+#pragma once
+
+enum DetalleTransaccion {
+    DETALLE_NINGUNO = 0,           // the transaction succeeded, or none has run yet
+    DETALLE_SIN_RESPUESTA,         // nothing came back within the wait
+    DETALLE_RESPUESTA_CORTADA,     // a reply began but its end never came
+    DETALLE_ERROR_CRC,             // a whole frame came whose CRC does not hold
+    DETALLE_AJENA_TRANSACCION,     // Modbus TCP reply with another transaction identifier
+    DETALLE_AJENA_PROTOCOLO,       // Modbus TCP reply with a protocol identifier other than 0
+    DETALLE_AJENA_UNIDAD,          // reply from another unit address
+    DETALLE_AJENA_FUNCION,         // reply with another function code
+    DETALLE_AJENA_CUENTA,          // reply whose byte count or length is not the request's
+    DETALLE_EXCEPCION,             // exception reply
+    DETALLE_ESCRITURA,             // the request could not be written whole
+    DETALLE_RECONEXION,            // the connection could not be reopened after a time-out
+    DETALLE_CERRADA,               // the server closed the connection
+    DETALLE_ERROR_LECTURA,         // the TCP read failed
+    DETALLE_SIN_DIRECCION,         // TCP without a server address: nothing sent
+    DETALLE_OCUPADO,               // a transaction was already in progress
+    DETALLE_PETICION_INVALIDA,     // no buffers, or a request length out of range
+};
+
+// The detail of the last call of Pruv_Transmitir_Modbus.
+int Pruv_DetalleTransaccion();
+// A fixed English text for a detail, e.g. "reply did not match the request
+// (transaction id)"; never null.
+const char* Pruv_TextoDetalle(int detalle);
+
+// Set by the engine.
+void Pruv_FijarDetalleTransaccion(int detalle);
