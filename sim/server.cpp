@@ -48,11 +48,25 @@ const char* LinkName(Link link) {
 // is garbage or a torn frame and is discarded.
 constexpr double RTU_TCP_FRAME_GAP = 0.05;  // s
 constexpr std::size_t READ_CHUNK = 4096;
+// Replies a client may leave unread, queued here beyond what the system's
+// socket buffer holds: about 250 of the longest replies. A client over it
+// sends requests without reading the answers and is disconnected, so that it
+// cannot grow the simulator without end.
+constexpr std::size_t MAX_QUEUED_BYTES = 64 * 1024;
+// Pause of the listening sockets when the process has no descriptor left for
+// a new connection: the waiting connection keeps them readable, and polling
+// them meanwhile would only spin.
+constexpr double ACCEPT_BACKOFF = 0.25;  // s
 
 struct Listener {
     int fd;
     Link link;
 };
+
+// Until when new connections wait (Now() seconds; 0: not waiting), and whether
+// the shortage has been reported.
+double g_acceptPausedUntil = 0.0;
+bool g_acceptShortageReported = false;
 
 // A client connection or a serial line.
 struct Channel {
@@ -168,6 +182,23 @@ void Schedule(Channel& channel, double due, std::vector<std::uint8_t> bytes, boo
     g_pending.push_back({channel.id, due, std::move(bytes), closeAfter});
 }
 
+std::size_t QueuedBytes(const Channel& channel) {
+    std::size_t bytes = channel.tx.size();
+    for (const Pending& p : g_pending)
+        if (p.channel == channel.id) bytes += p.bytes.size();
+    return bytes;
+}
+
+// A client connection whose unread replies have grown past the bound is
+// closed. True when it was.
+bool DropIfNotReading(Channel& channel) {
+    if (channel.link == Link::SERIAL || channel.fd < 0 || QueuedBytes(channel) <= MAX_QUEUED_BYTES) return false;
+    std::fprintf(stderr, "kavro-sim: %s client %lu does not read its replies (over %zu bytes waiting): disconnected\n",
+                 LinkName(channel.link), channel.id, MAX_QUEUED_BYTES);
+    CloseChannel(channel);
+    return true;
+}
+
 std::string ExceptionText(int code) {
     char text[32];
     std::snprintf(text, sizeof text, "exception %02X", code & 0xFF);
@@ -231,6 +262,7 @@ void HandleRequest(Channel& channel, int unit, const std::uint8_t* pdu, std::siz
     } else {
         Schedule(channel, due, std::move(frame), false);
     }
+    DropIfNotReading(channel);
 }
 
 void ProcessInput(Channel& channel) {
@@ -283,7 +315,19 @@ void ReadChannel(Channel& channel, bool hangUp) {
 void Accept(const Listener& listener) {
     for (;;) {
         const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // No descriptor for it: the connection waits in the backlog
+                // until one is free. Listen again a little later.
+                g_acceptPausedUntil = Now() + ACCEPT_BACKOFF;
+                if (!g_acceptShortageReported)
+                    std::fprintf(stderr, "kavro-sim: cannot accept a connection (%s); %zu open, new ones wait\n",
+                                 std::strerror(errno), g_channels.size());
+                g_acceptShortageReported = true;
+            }
+            return;
+        }
+        g_acceptShortageReported = false;
         // Each reply goes out as soon as it is written: a split reply really
         // leaves in two segments.
         const int on = 1;
@@ -304,6 +348,7 @@ void RunDuePending() {
         channel->tx.insert(channel->tx.end(), p.bytes.begin(), p.bytes.end());
         if (p.closeAfter) channel->closing = true;
         Flush(*channel);
+        DropIfNotReading(*channel);
     }
 }
 
@@ -315,6 +360,7 @@ int NextTimeout() {
         if (next < 0 || when < next) next = when;
     };
     for (const Pending& p : g_pending) consider(p.due);
+    if (g_acceptPausedUntil > 0.0) consider(g_acceptPausedUntil);
     for (const Channel& c : g_channels)
         if (c.link != Link::TCP && !c.rx.empty()) consider(c.lastRx + c.frameGap);
     if (next < 0) return -1;
@@ -403,7 +449,10 @@ int ServerRun(const Options& options) {
     while (!stop) {
         fds.clear();
         fds.push_back({g_signalPipe[0], POLLIN, 0});
-        for (const Listener& l : g_listeners) fds.push_back({l.fd, POLLIN, 0});
+        if (g_acceptPausedUntil > 0.0 && Now() >= g_acceptPausedUntil) g_acceptPausedUntil = 0.0;
+        // A paused listener stays in the list (positions matter) but is not
+        // watched: a negative descriptor is skipped by poll().
+        for (const Listener& l : g_listeners) fds.push_back({g_acceptPausedUntil > 0.0 ? -1 : l.fd, POLLIN, 0});
         const std::size_t firstChannel = fds.size();
         for (const Channel& c : g_channels)
             fds.push_back({c.fd, static_cast<short>(POLLIN | (c.tx.empty() ? 0 : POLLOUT)), 0});

@@ -1,6 +1,7 @@
 #include "sim/state_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,13 +65,23 @@ int StateSave(const std::string& path, std::string& error) {
     std::string text = std::string(HEADING) + "\n";
     for (int reg = kavro::REG_CONFIG_PRIMERO; reg <= kavro::REG_CONFIG_ULTIMO; ++reg)
         text += std::to_string(reg) + " " + std::to_string(ModelRegister(reg)) + "\n";
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh temporary file that no one else can have put there (mkstemp
+    // creates it exclusively, never through a planted link), in the state
+    // file's own folder so that the rename stays on one file system.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        error = "cannot write a temporary file beside " + path + ": " + std::strerror(errno);
         return -1;
     }
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+    // mkstemp makes the file private; the state file is as readable as any
+    // file the user creates.
+    const mode_t mask = umask(0);
+    umask(mask);
+    const bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
     const int savedErrno = errno;
     close(fd);
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -1,7 +1,8 @@
 // The state file: the configuration registers (2049-2141) kept across
 // restarts. Text, one "REGISTER VALUE" pair a line under a heading line;
 // rewritten whole through a temporary file and a rename, so a crash leaves
-// either the old or the new file, never half of one.
+// either the old or the new file, never half of one. The temporary file is
+// created exclusively under an unpredictable name beside the state file.
 #pragma once
 
 #include <string>

@@ -136,18 +136,23 @@ std::uint16_t ReadRegister(int port, int reg) {
     return value;
 }
 
-TEST(SimProgram, StateFileKeepsWrittenConfigurationAcrossRestarts) {
-    SimProcess sim;
-    const std::string state = sim.tempDir() + "/meter.state";
-    ASSERT_TRUE(sim.start({"--state", state})) << sim.error();
-    EXPECT_EQ(ReadRegister(sim.tcpPort(), 2127), 60);  // factory value
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", sim.tcpPort());
+// Writes demand settings 2125-2129 (0x1E02, 9, 45, 2, 1) with libmodbus.
+void WriteDemandSettings(int port) {
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
     modbus_set_slave(ctx, 1);
     ASSERT_EQ(modbus_connect(ctx), 0);
     const std::uint16_t demand[] = {0x1E02, 9, 45, 2, 1};
     ASSERT_EQ(modbus_write_registers(ctx, 2125, 5, demand), 5);
     modbus_close(ctx);
     modbus_free(ctx);
+}
+
+TEST(SimProgram, StateFileKeepsWrittenConfigurationAcrossRestarts) {
+    SimProcess sim;
+    const std::string state = sim.tempDir() + "/meter.state";
+    ASSERT_TRUE(sim.start({"--state", state})) << sim.error();
+    EXPECT_EQ(ReadRegister(sim.tcpPort(), 2127), 60);  // factory value
+    WriteDemandSettings(sim.tcpPort());
     ASSERT_EQ(sim.stop(), 0);
 
     // No temporary file is left beside it.
@@ -164,6 +169,33 @@ TEST(SimProgram, StateFileKeepsWrittenConfigurationAcrossRestarts) {
     // Without the file the meter starts from the factory configuration.
     ASSERT_TRUE(sim.start()) << sim.error();
     EXPECT_EQ(ReadRegister(sim.tcpPort(), 2127), 60);
+}
+
+// The temporary file of a state write is created afresh under a name no one
+// can foresee: a link planted under the name of the temporary file of old
+// (<state>.tmp<pid>) is left alone, and the file it points to untouched.
+TEST(SimProgram, StateWriteGoesThroughNoPlantedLink) {
+    SimProcess sim;
+    const std::string state = sim.tempDir() + "/meter.state";
+    const std::string victim = sim.tempDir() + "/victim";
+    std::ofstream(victim) << "precious\n";
+    ASSERT_TRUE(sim.start({"--state", state})) << sim.error();
+    const std::string planted = state + ".tmp" + std::to_string(sim.pid());
+    std::filesystem::create_symlink(victim, planted);
+    WriteDemandSettings(sim.tcpPort());
+    ASSERT_EQ(sim.stop(), 0);
+
+    std::ifstream victimIn(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victimIn), {}), "precious\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(state)));
+    std::ifstream stateIn(state);
+    const std::string text(std::istreambuf_iterator<char>(stateIn), {});
+    EXPECT_NE(text.find("2125 7682\n"), std::string::npos) << text;
+    // Only the state file, the link, its target and the log are there.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sim.tempDir())) files += entry.path().filename() != "requests.log";
+    EXPECT_EQ(files, 3);
 }
 
 TEST(SimProgram, DamagedStateFileIsRefused) {

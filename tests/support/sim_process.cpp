@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,7 @@ bool SimProcess::start(std::vector<std::string> extraArgs, bool tcp, bool rtuOve
         error_ = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    const std::string stderrPath = tempDir_ + "/stderr.log";
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
@@ -105,6 +107,16 @@ bool SimProcess::start(std::vector<std::string> extraArgs, bool tcp, bool rtuOve
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         dup2(out[1], STDOUT_FILENO);
+        if (captureStderr_) {
+            const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (err >= 0) dup2(err, STDERR_FILENO);
+        }
+        if (fileLimit_ > 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(fileLimit_);
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -210,4 +222,11 @@ bool SimProcess::waitForRequests(std::size_t count, int timeoutMs) const {
 void SimProcess::clearLog() {
     // The simulator appends, so a truncated log simply starts again.
     if (!logPath_.empty()) truncate(logPath_.c_str(), 0);
+}
+
+std::string SimProcess::stderrText() const {
+    std::ifstream in(tempDir_ + "/stderr.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

@@ -80,6 +80,13 @@ public:
     const std::string& tempDir() const { return tempDir_; }
     const std::string& error() const { return error_; }
 
+    // Before start(): the simulator's standard error goes to a file in the
+    // temporary folder (read with stderrText()) instead of the test's; and
+    // its soft limit of open descriptors (RLIMIT_NOFILE) becomes `files`.
+    void captureStderr() { captureStderr_ = true; }
+    void limitOpenFiles(int files) { fileLimit_ = files; }
+    std::string stderrText() const;
+
 private:
     pid_t pid_ = -1;
     int stdoutFd_ = -1;
@@ -90,4 +97,6 @@ private:
     std::string tempDir_;
     std::string logPath_;
     std::string error_;
+    bool captureStderr_ = false;
+    int fileLimit_ = 0;
 };
