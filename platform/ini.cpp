@@ -170,6 +170,12 @@ IniSection* ParseLine(IniTextData& ini, std::string_view line, IniSection* curre
     return current;
 }
 
+// Every line written, a section header or an item, must read back whole: one
+// length rule for the value setter and for the file writer alike.
+std::string SectionLine(std::string_view name) { return '[' + std::string(name) + ']'; }
+std::string ItemLine(std::string_view key, std::string_view value) { return std::string(key) + '=' + Escape(value); }
+bool LineFits(const std::string& line) { return line.size() <= kMaxLine; }
+
 bool NameWritable(std::string_view name) {
     if (name.empty() || IsBlank(name.front()) || IsBlank(name.back())) return false;
     return std::none_of(name.begin(), name.end(), IsLineEnd);
@@ -263,7 +269,7 @@ int Ini_PutString(IniText ini, const char* section, const char* key, const char*
     std::string_view k(key);
     if (!NameWritable(section) || !NameWritable(k)) return -2;
     if (k.find('=') != std::string_view::npos || k.front() == ';' || k.front() == '[') return -2;
-    if (k.size() + 1 + Escape(value).size() > kMaxLine) return -3;
+    if (!LineFits(SectionLine(section)) || !LineFits(ItemLine(k, value))) return -3;
     IniSection& s = ini->FindOrAdd(section);
     auto it = s.byKey.find(Fold(k));
     if (it != s.byKey.end()) {
@@ -279,8 +285,16 @@ int Ini_WriteToFile(IniText ini, const char* path) {
     std::string text;
     for (const IniSection& s : ini->sections) {
         if (!text.empty()) text += '\n';
-        text += '[' + s.name + "]\n";
-        for (const IniItem& item : s.items) text += item.key + '=' + Escape(item.value) + '\n';
+        const std::string header = SectionLine(s.name);
+        if (!LineFits(header)) return -4;
+        text += header + '\n';
+        for (const IniItem& item : s.items) {
+            // An item read from a file may take more room escaped than it did
+            // there: it is not written cut short, and neither is the rest.
+            const std::string line = ItemLine(item.key, item.value);
+            if (!LineFits(line)) return -4;
+            text += line + '\n';
+        }
     }
 
 #ifdef _WIN32

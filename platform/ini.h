@@ -53,11 +53,13 @@ int Ini_GetStringCopy(IniText ini, const char* section, const char* key, char** 
 // Sets an item's text, adding the section or the item at the end when missing.
 // 0, or negative when it cannot be written so that it reads back: a name that
 // is empty, has white space at either end or holds a line end or zero byte; a
-// key holding '=' or starting with ';' or '['; a line "key=value" (value
-// escaped) longer than 255 bytes.
+// key holding '=' or starting with ';' or '['; a line "[section]" or
+// "key=value" (value escaped) longer than 255 bytes.
 int Ini_PutString(IniText ini, const char* section, const char* key, const char* value);
 // Writes every section and item, values escaped so that they read back
 // unchanged. Atomic: a temporary file beside the target replaces it by a
 // rename; on failure the target is left as it was and no temporary file stays.
-// 0, or negative.
+// 0, or negative; -4 (nothing written) when a line would be longer than 255
+// bytes, the same rule as Ini_PutString's (an item read from a file can need
+// more room escaped than it had there).
 int Ini_WriteToFile(IniText ini, const char* path);

@@ -38,6 +38,10 @@ inline int WT_RegReadString(int root, const char* key, const char* valueName, un
     return rc;
 }
 // Writes a string value, creating the key. 0, or negative when it could not be
-// stored (a value name or key path empty or holding a line end, a value of more
-// than about 250 bytes in the file store, a file that cannot be written).
+// stored (a value name or key path empty or holding a line end, a file that
+// cannot be written). The file store keeps every line within 255 bytes, for
+// every write alike: the section header "[<root>\<key path>]" and each line
+// "<value name>=<escaped text>" (about 250 bytes of plain text at the most);
+// a write that would break the rule fails and changes nothing, so nothing is
+// ever read back cut short.
 int WT_RegWriteString(int root, const char* key, const char* valueName, const char* text);

@@ -34,6 +34,7 @@
 
 #include "platform/paths.h"
 #include "platform/ui_qt_internal.h"
+#include "platform/ui_qt_limits.h"
 
 namespace uiqt {
 namespace {
@@ -163,6 +164,10 @@ const QJsonDocument* readResource(const QString& path, const QString& name) {
         lastError = toCp1252(QString("%1: file not found (%2)").arg(name, QDir::toNativeSeparators(path)));
         return nullptr;
     }
+    if (info.size() > UIR_MAX_FILE_BYTES) {
+        lastError = toCp1252(QString("%1: %2 bytes, beyond the limit of %3").arg(name).arg(info.size()).arg(UIR_MAX_FILE_BYTES));
+        return nullptr;
+    }
     auto it = documents.find(path);
     if (it != documents.end() && it->second.modified == info.lastModified() && it->second.size == info.size())
         return &it->second.document;
@@ -171,7 +176,11 @@ const QJsonDocument* readResource(const QString& path, const QString& name) {
         lastError = toCp1252(QString("%1: cannot be read: %2").arg(name, file.errorString()));
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(UIR_MAX_FILE_BYTES + 1);
+    if (bytes.size() > UIR_MAX_FILE_BYTES) {  // it grew since
+        lastError = toCp1252(QString("%1: more than %2 bytes").arg(name).arg(UIR_MAX_FILE_BYTES));
+        return nullptr;
+    }
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (doc.isNull()) {
@@ -766,6 +775,11 @@ int LoadPanel(int, const char* fileName, int resourceId) {
     for (const QJsonValue v : list) {
         const QJsonObject spec = v.toObject();
         if (intOf(spec, "resource", 0) != resourceId) continue;
+        QString limit;
+        if (!checkPanelLimits(spec, limit)) {
+            lastError = toCp1252(QString("%1: panel %2: %3").arg(name).arg(resourceId).arg(limit));
+            return -3;
+        }
         Panel& panel = createWindowPanel(text(spec.value("title")), intOf(spec, "width", 400),
                                          intOf(spec, "height", 300));
         const int handle = panel.handle;

@@ -148,6 +148,7 @@ TEST(IniFile, NamesThatCannotBeWrittenAreRefused) {
     EXPECT_LT(Ini_PutString(w.ini, "", "k", "v"), 0);
     EXPECT_LT(Ini_PutString(w.ini, "s\r", "k", "v"), 0);
     EXPECT_LT(Ini_PutString(w.ini, "s", "k", std::string(300, 'x').c_str()), 0);  // line would be cut
+    EXPECT_LT(Ini_PutString(w.ini, std::string(254, 's').c_str(), "k", "v"), 0);   // so would its header
     EXPECT_EQ(Ini_NumberOfSections(w.ini), 0);
 }
 

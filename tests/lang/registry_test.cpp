@@ -117,6 +117,30 @@ TEST_F(RegistryStore, FailuresAreReportedAndLeaveTheBufferAlone) {
     EXPECT_LT(WT_RegWriteString(REGKEY_HKLM, kLanguageKey, "Language", "1"), 0);
 }
 
+// Every write keeps every line of the file within 255 bytes, the length the
+// reader takes: what cannot be stored whole is refused, never cut short.
+TEST_F(RegistryStore, OneLengthRuleForEveryWrite) {
+    const std::string fits(255 - 9, 'v');  // "Language=" + text: 255 bytes
+    ASSERT_EQ(WT_RegWriteString(REGKEY_HKLM, kLanguageKey, "Language", fits.c_str()), 0);
+    EXPECT_EQ(Read(kLanguageKey, "Language"), fits);
+    const std::string before = FileText(StoreFile());
+    const std::string longKey = "SOFTWARE\\" + std::string(240, 'k');  // "[HKEY_LOCAL_MACHINE\...]" too long
+    EXPECT_LT(WT_RegWriteString(REGKEY_HKLM, kLanguageKey, "Language", (fits + "v").c_str()), 0);
+    EXPECT_LT(WT_RegWriteString(REGKEY_HKLM, kLanguageKey, "Language", std::string(200, '\n').c_str()), 0);
+    EXPECT_LT(WT_RegWriteString(REGKEY_HKLM, longKey.c_str(), "x", "1"), 0);
+    EXPECT_EQ(FileText(StoreFile()), before);
+
+    // A value written by hand with bytes that take more room escaped: a later
+    // write would have to lengthen its line, so it fails and the file stays.
+    const std::string byHand = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KAVRO\\Ports]\nCOM1=a" + std::string(200, '\x01') + "b\n";
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << byHand;
+    EXPECT_LT(WT_RegWriteString(REGKEY_HKLM, kLanguageKey, "Language", "2"), 0);
+    EXPECT_EQ(FileText(StoreFile()), byHand);
+    char value[300] = "";
+    ASSERT_EQ(WT_RegReadString(REGKEY_HKLM, kPortsKey, "COM1", value, sizeof value, nullptr), 0);
+    EXPECT_EQ(std::string(value), "a" + std::string(200, '\x01') + "b");
+}
+
 TEST_F(RegistryStore, WithoutXdgConfigHomeTheStoreIsUnderHome) {
     setenv("XDG_CONFIG_HOME", "", 1);
     setenv("HOME", dir_.c_str(), 1);

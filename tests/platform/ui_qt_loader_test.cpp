@@ -118,6 +118,45 @@ TEST(LoaderFailures, NameTheFileAndTheFault) {
     }
 }
 
+// A damaged file that asks for too much fails to load, naming the limit.
+TEST(LoaderFailures, LimitsAreNamed) {
+    auto panel = [](const std::string& controls, const std::string& extra = "") {
+        return "{\"panels\": [{\"resource\": 1" + extra + ", \"controls\": [" + controls + "]}]}";
+    };
+    auto table = [](int rows, int columns) {
+        return "{\"id\": 1, \"kind\": \"table\", \"rows\": " + std::to_string(rows) + ", \"columns\": " +
+               std::to_string(columns) + "}";
+    };
+    std::string many;
+    for (int i = 1; i <= 1001; ++i) many += (i > 1 ? "," : "") + std::string("{\"id\": ") + std::to_string(i) + ", \"kind\": \"led\"}";
+    std::string nested = "{\"id\": 9, \"kind\": \"led\"}";
+    for (int depth = 0; depth < 5; ++depth) nested = "{\"id\": 1, \"kind\": \"tab\", \"pages\": [{\"controls\": [" + nested + "]}]}";
+    const struct {
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {panel(table(20000, 20000)), "panel 1: control #0: 20000 table rows, beyond the limit of 1000"},
+        {panel(table(500, 500)), "control #0: 250000 table cells, beyond the limit of 10000"},
+        {panel(many), "control #1000: 1001 controls on one panel, beyond the limit of 1000"},
+        {panel("{\"id\": 1, \"kind\": \"text\", \"value\": \"" + std::string(2000, 'x') + "\"}"),
+         "2000 characters in a text, beyond the limit of 1024"},
+        {panel(nested), "5 tab controls one within another, beyond the limit of 4"},
+        {panel("", ", \"width\": 100000"), "panel 1: 100000 px panel width, beyond the limit of 4096"},
+        {panel("", ", \"title\": \"" + std::string(5 << 20, 't') + "\""), "bytes, beyond the limit of 4194304"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = writeFile("limit" + std::to_string(n++) + ".uir", c.content);
+        EXPECT_LT(LoadPanel(0, path.c_str(), 1), 0) << c.reason;
+        EXPECT_NE(std::string(UI_LastError()).find(c.reason), std::string::npos) << UI_LastError();
+    }
+    // At the limits a panel loads.
+    const std::string path = writeFile("limits.uir", panel(table(1000, 10)));
+    const int loaded = LoadPanel(0, path.c_str(), 1);
+    EXPECT_GT(loaded, 0) << UI_LastError();
+    DiscardPanel(loaded);
+}
+
 TEST(LoaderFailures, TheProgramsOwnResourceIsFoundInItsDirectory) {
     const int panel = LoadPanel(0, "KAVRO.uir", 8);
     ASSERT_GT(panel, 0) << UI_LastError();
