@@ -148,7 +148,9 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     case RESPUESTA_AJENA: break;
     }
     // An intact frame that answers another request: no message of its own.
+    // This request's own answer may still be on its way.
     Pruv_FijarDetalleTransaccion(detalle);
+    Pruv_Serie_MarcarLinea(port);
     return fallo(MODBUS_ERROR_CRC);
 }
 

@@ -1,9 +1,9 @@
 // Late replies on a serial line. RTU frames carry no transaction identifier,
 // so a meter's reply that comes after the engine gave up waiting for it would
 // be read as the answer to whatever request goes out next. After an exchange
-// that timed out or ended in a damaged reply the engine marks the port; before
-// its next request it discards everything that comes in until the line has
-// been quiet for a set time. No toolkit code.
+// that timed out, or ended in a damaged reply or one to another request, the
+// engine marks the port; before its next request it discards everything that
+// comes in until the line has been quiet for a set time. No toolkit code.
 #pragma once
 
 // Marks the port: its line may still carry a late reply.

@@ -9,11 +9,12 @@
 //   RTU over TCP, no reply: 1500 x 10 ms + 0.15 s                          = 15.15 s
 //   (plus the TCP write time-out when the peer stops reading: the platform's
 //   default of TCP_TIEMPO_ESCRITURA_MS for Modbus TCP, 10 s for RTU over TCP)
-// After a serial exchange that timed out or ended in a damaged reply, the next
-// transaction first waits until the line has been quiet for 1 s since then
-// (4 s at most), discarding what comes: a late reply of the meter must not be
-// read as the next request's answer. On RTU over TCP the connection is opened
-// anew instead (link_control.h).
+//
+// After a serial exchange that timed out, or ended in a damaged reply or one to
+// another request, the next transaction first waits until the line has been
+// quiet for 1 s since then (4 s at most), discarding what comes: a late reply
+// of the meter must not be read as the next request's answer. On RTU over TCP
+// the connection is opened anew instead (link_control.h).
 //
 // Every transaction, successful or not, lasts at least 0.15 s longer than its
 // exchange; a Modbus TCP transaction at least 0.3 s: the meter firmware expects
