@@ -47,6 +47,21 @@ enum EntradaTexto {
     TXT_CIRCUITO = 449,
     TXT_TOTAL_ENERGIA_1 = 450,
     TXT_TOTAL_ENERGIA_2 = 451,
+    // The windows' status line.
+    TXT_ENLACE_APAGADO = 452,
+    TXT_ENLACE_CONECTADO = 453,
+    TXT_ENLACE_ENVIANDO = 454,
+    TXT_ENLACE_ESPERANDO = 455,
+    TXT_ENLACE_FALLO = 456,
+    TXT_ULTIMA_LECTURA = 457,
+    TXT_SIN_LECTURA = 458,
+    TXT_LECTURA_DETENIDA = 459,
+    TXT_LECTURA_FALLIDA = 460,
+    TXT_ENLACE_EXCEPCION = 461,
+    TXT_ENLACE_CERRADO = 462,
+    TXT_ENLACE_ERROR_TCP = 463,
+    TXT_ENLACE_OCUPADO = 464,
+    TXT_ENLACE_NO_COINCIDE = 465,
 };
 
 // Builds the text table at start-up (font check, language choice, loading).

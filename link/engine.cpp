@@ -9,8 +9,10 @@
 #include "link/frames.h"
 #include "link/indicator.h"
 #include "link/link_settings.h"
+#include "link/link_state.h"
 #include "link/timing.h"
 #include "platform/clock.h"
+#include "platform/live_wait.h"
 #include "platform/program_name.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
@@ -90,7 +92,7 @@ void informar(int showErrors, int texto, bool conSalto, const char* direccion, i
 
 void destelloDeError() {
     Pruv_Indicador(INDICADOR_ERROR);
-    Delay(tiempos.pausa);
+    EsperaViva_Pausa(tiempos.pausa);
     Pruv_Indicador(INDICADOR_REPOSO);
 }
 
@@ -100,7 +102,7 @@ int fallo(int resultado) {
 }
 
 int exito() {
-    Delay(tiempos.pausa);
+    EsperaViva_Pausa(tiempos.pausa);
     Pruv_Indicador(INDICADOR_REPOSO);
     return MODBUS_OK;
 }
@@ -126,6 +128,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
             destelloDeError();
             continue;
         }
+        Pruv_Enlace_PeticionEnviada();
         SetComTime(port, tiempos.serieRespuesta);
         if (ComRd(port, reply, 3) < 3) {
             FlushInQ(port);
@@ -231,7 +234,8 @@ int esperarRespuestaTCP(int pasos, const PeticionTCP& p, unsigned char* reply) {
     for (;;) {
         const double resta = limite - Timer();
         if (resta <= 0.0) return MODBUS_TCP_TIEMPO;
-        ProcessTCPEventsWait(resta);
+        ProcessTCPEventsWait(std::min(resta, ESPERA_VIVA_PASO));
+        EsperaViva_Atender();
         if (TCP_Rx_Status == 2) return MODBUS_TCP_CERRADO;
         if (TCP_Rx_Status < 0) return TCP_Rx_Status;
         if (TCP_Rx_Status == 1) {
@@ -288,7 +292,7 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
     TCP_Rx_Status = 0;
     const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
                                         mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
-    if (mbap) Delay(tiempos.pausaTrasEscrituraTCP);
+    if (mbap) EsperaViva_Pausa(tiempos.pausaTrasEscrituraTCP);
     if (escritos != largoTrama) return fallo(MODBUS_SIN_RESPUESTA);
 
     Pruv_Indicador(INDICADOR_RECIBIENDO);
@@ -305,6 +309,7 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
                            int showErrors, const char*, int tcpPort, const char* serverAddress) {
     if (enCurso) return MODBUS_OCUPADO;
     enCurso = true;
+    EsperaViva_Inicio();
     Pruv_Indicador(INDICADOR_REPOSO);
     int r;
     if (!request || !reply || requestLength < 2 || requestLength > TAM_BUFFER_MODBUS - 2)
@@ -314,6 +319,8 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
     else
         r = caminoTCP(tcpPort == TCP_PUERTO_MODBUS, request, requestLength, reply, expected, showErrors, tcpPort,
                       serverAddress);
+    Pruv_Enlace_Resultado(r);
+    EsperaViva_Fin();
     enCurso = false;
     return r;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "link/link_settings.h"
+#include "link/link_state.h"
+#include "platform/live_wait.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
 #include "platform/ui.h"
@@ -96,12 +98,20 @@ void KAVRO_Comunicaciones_On_Off(int panelPrincipal) {
 
 int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int stopBits, unsigned short tcpPort,
                       const char* server) {
-    if (port < static_cast<unsigned>(PUERTO_TCP))
-        return OpenComConfig(static_cast<int>(port), "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
-    Contador_TCP = 1;
-    TCP_Rx_Status = 0;
-    TCP_Bytes_Rx = 0;
-    return ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
+    int r;
+    if (port < static_cast<unsigned>(PUERTO_TCP)) {
+        r = OpenComConfig(static_cast<int>(port), "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
+    } else {
+        Contador_TCP = 1;
+        TCP_Rx_Status = 0;
+        TCP_Bytes_Rx = 0;
+        // Connecting can take its whole time-out: the window stays alive meanwhile.
+        EsperaViva_Inicio();
+        r = ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
+        EsperaViva_Fin();
+    }
+    Pruv_Enlace_Abierto(r >= 0);
+    return r;
 }
 
 int Pruv_Cerrar_Puerto(int port) {
@@ -109,6 +119,7 @@ int Pruv_Cerrar_Puerto(int port) {
         CloseCom(port);
     else
         DisconnectFromTCPServer(TCP_handle);
+    Pruv_Enlace_Abierto(false);
     return 0;
 }
 
@@ -128,6 +139,7 @@ int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void*) {
     }
     case TCP_DISCONNECT:
         TCP_Rx_Status = 2;
+        Pruv_Enlace_CerradoPorElServidor();
         MessagePopup(TITULO_TCP, TEXTO_SERVIDOR_CERRO);
         break;
     default: break;

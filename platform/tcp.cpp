@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/live_wait.h"
 
 namespace {
 
@@ -52,13 +55,18 @@ int msRestantes(Reloj::time_point limite) {
 }
 
 // Waits until fd is ready for `eventos` or the time is up; true when ready.
+// The wait is cut into slices between which the interface is attended
+// (platform/live_wait.h).
 bool esperarSocket(int fd, short eventos, Reloj::time_point limite) {
+    constexpr int tramoMs = static_cast<int>(ESPERA_VIVA_PASO * 1000.0);
     for (;;) {
+        const int resta = msRestantes(limite);
         pollfd p{fd, eventos, 0};
-        const int r = ::poll(&p, 1, msRestantes(limite));
+        const int r = ::poll(&p, 1, std::min(resta, tramoMs));
         if (r > 0) return true;
-        if (r == 0) return false;
-        if (errno != EINTR) return false;
+        if (r < 0 && errno != EINTR) return false;
+        if (r == 0 && resta <= tramoMs) return false;
+        EsperaViva_Atender();
     }
 }
 

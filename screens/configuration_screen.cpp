@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "screens/navigation.h"
 #include "screens/output_settings.h"
+#include "screens/status_line.h"
 
 ConfCT tabla_CT{};
 bool Leida_ConfSalidas = false;
@@ -37,6 +38,7 @@ constexpr int ENTRADAS[4] = {CONFIG_ENTRADA_1, CONFIG_ENTRADA_2, CONFIG_ENTRADA_
 int FinDeLectura(int panel) {
     ResetTimer(panel, CONFIG_TIMER);
     SetCtrlAttribute(panel, CONFIG_TIMER, ATTR_ENABLED, 0);
+    LineaDeEstado_LecturaFallida(panel);
     return 0;
 }
 
@@ -124,6 +126,7 @@ int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
     SetCtrlVal(panel, CONFIG_ALARMA_1, static_cast<double>(alarma[0]) * 0.1);
     SetCtrlVal(panel, CONFIG_ALARMA_2, static_cast<double>(alarma[2]) * 0.1);
     Leida_ConfAlarma = true;
+    LineaDeEstado_LecturaCorrecta(panel);
     return 0;
 }
 UI_CALLBACK(KAVRO_Confi_timeloop);

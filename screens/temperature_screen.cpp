@@ -8,6 +8,7 @@
 #include "meter/register_map.h"
 #include "platform/ui.h"
 #include "screens/navigation.h"
+#include "screens/status_line.h"
 
 namespace {
 constexpr double CERO_ABSOLUTO_CELSIUS = 273.15;  // 0 K in degrees Celsius
@@ -39,9 +40,12 @@ int Temperatura_timeloop(int panel, int /*control*/, int event, void* /*callback
     if (event != EVENT_TIMER_TICK) return 0;
     DetenerTemporizador(panel, TEMPERATURA_TIMER);
     float valores[kavro::LEN_TEMPERATURA];
-    if (Pruv_KAVRO_Leer_Temperatura(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1)
-        return 0;  // polling stops here, silently, until the screen is reopened
+    if (Pruv_KAVRO_Leer_Temperatura(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1) {
+        LineaDeEstado_LecturaFallida(panel);
+        return 0;  // polling stops here until the screen is reopened
+    }
     if (panel != Panel_Temperatura) return 0;  // closed while a message box held the read
+    LineaDeEstado_LecturaCorrecta(panel);
 
     const double celsius = static_cast<double>(valores[0]);
     SetCtrlVal(panel, TEMPERATURA_CELSIUS, celsius);

@@ -2,7 +2,7 @@
 """Writes resources/language.ini: the program's texts in five languages.
 
 One section per language, in the order of the language menu (Spanish,
-English, German, Portuguese, Italian); keys 0000 to 0451 in every section,
+English, German, Portuguese, Italian); keys 0000 to LAST_ENTRY in every section,
 without a gap (loading stops at the first missing key). Entries the program
 does not show hold "-". The file is Windows-1252 with CR LF line ends.
 
@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 451
+LAST_ENTRY = 479
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -55,12 +55,43 @@ TEXTS = {
     449: ("Circuito", "Circuit", "Stromkreis", "Circuito", "Circuito"),
     450: ("Energía total 1", "Total energy 1", "Gesamtenergie 1", "Energia total 1", "Energia totale 1"),
     451: ("Energía total 2", "Total energy 2", "Gesamtenergie 2", "Energia total 2", "Energia totale 2"),
+    # The status line of the windows: the link's state, the last reading, and
+    # what happened when a screen stopped reading.
+    452: ("Enlace apagado", "Link off", "Verbindung aus", "Ligação desligada", "Collegamento spento"),
+    453: ("Conectado", "Connected", "Verbunden", "Ligado", "Connesso"),
+    454: ("Enviando la petición", "Sending the request", "Anfrage wird gesendet", "A enviar o pedido",
+          "Invio della richiesta"),
+    455: ("Esperando la respuesta", "Waiting for the reply", "Warten auf die Antwort", "A aguardar a resposta",
+          "In attesa della risposta"),
+    456: ("Comunicación fallida", "Communication failed", "Kommunikation fehlgeschlagen", "Comunicação falhada",
+          "Comunicazione non riuscita"),
+    457: ("Última lectura", "Last reading", "Letzte Ablesung", "Última leitura", "Ultima lettura"),
+    458: ("Sin lectura todavía", "Not read yet", "Noch nicht gelesen", "Ainda sem leitura", "Non ancora letto"),
+    459: ("La lectura se detuvo tras un fallo. Cierre y vuelva a abrir esta pantalla para leer de nuevo.",
+          "Reading stopped after a failed read. Close and reopen this screen to read again.",
+          "Das Lesen wurde nach einem Fehler angehalten. Fenster schließen und erneut öffnen, um wieder zu lesen.",
+          "A leitura parou após uma falha. Feche e volte a abrir este ecrã para ler de novo.",
+          "La lettura si è fermata dopo un errore. Chiudere e riaprire questa finestra per leggere di nuovo."),
+    460: ("La lectura falló. Cierre y vuelva a abrir esta pantalla para leer de nuevo.",
+          "The read failed. Close and reopen this screen to read again.",
+          "Das Lesen ist fehlgeschlagen. Fenster schließen und erneut öffnen, um wieder zu lesen.",
+          "A leitura falhou. Feche e volte a abrir este ecrã para ler de novo.",
+          "La lettura non è riuscita. Chiudere e riaprire questa finestra per leggere di nuovo."),
+    461: ("Respuesta de excepción", "Exception reply", "Ausnahmeantwort", "Resposta de exceção",
+          "Risposta di eccezione"),
+    462: ("Conexión cerrada por el servidor", "Connection closed by the server", "Verbindung vom Server geschlossen",
+          "Ligação fechada pelo servidor", "Connessione chiusa dal server"),
+    463: ("Error de TCP", "TCP error", "TCP-Fehler", "Erro de TCP", "Errore TCP"),
+    464: ("Enlace ocupado", "Link busy", "Verbindung belegt", "Ligação ocupada", "Collegamento occupato"),
+    465: ("La respuesta no corresponde a la petición", "Reply did not match the request",
+          "Antwort passt nicht zur Anfrage", "A resposta não corresponde ao pedido",
+          "Risposta non corrispondente alla richiesta"),
 }
 
 
 def main():
     lines = ["; KAVRO texts, one section per language (Windows-1252).",
-             "; Keys are entry numbers 0000-0451, without gaps; \"-\" marks an unused entry."]
+             "; Keys are entry numbers 0000-%04d, without gaps; \"-\" marks an unused entry." % LAST_ENTRY]
     for lang in range(5):
         lines.append("")
         lines.append("[%s]" % TEXTS[0][lang])
