@@ -5,7 +5,10 @@
 #pragma once
 
 // At least this many entries; an entry the file does not supply reads "NO DEF".
-constexpr int ETIQUETAS_MINIMO = 500;
+// Above every entry the program reads (the highest in use is below 600), so
+// that a language file from an older version still gives "NO DEF" for the
+// texts it lacks instead of a table too short.
+constexpr int ETIQUETAS_MINIMO = 600;
 extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
 
 // The table in force. Read entries through it at the moment they are needed.
