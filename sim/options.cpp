@@ -1,5 +1,6 @@
 #include "sim/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +27,9 @@ const char* const HELP_TEXT =
     "  \"listening on serial DEVICE\", \"listening on pty /dev/pts/N\".\n"
     "\n"
     "Meter:\n"
-    "  --unit N                    unit address served, 1-247 (default 1); requests for\n"
-    "                              another unit get no reply; on the RTU links, writes\n"
+    "  --unit N[,N...]             unit addresses served, 1-247 (default 1), several for a\n"
+    "                              bus of identical meters; requests for another unit\n"
+    "                              get no reply; on the RTU links, writes\n"
     "                              to unit 0 (broadcast) are carried out without a reply\n"
     "  --seed N                    picks the circuits' loads (default 1)\n"
     "  --speed X                   simulated seconds per real second (default 1)\n"
@@ -143,6 +145,10 @@ bool ParsePin(const std::string& text, bool isFloat, Pin& pin, std::string& erro
 
 }  // namespace
 
+bool ServesUnit(const Options& options, int unit) {
+    return std::binary_search(options.units.begin(), options.units.end(), unit);
+}
+
 int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
@@ -202,8 +208,20 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             options.framing = value;
         } else if (name == "--unit") {
-            if (!number(1, 247, n)) return -1;
-            options.unit = static_cast<int>(n);
+            if (!argument()) return -1;
+            options.units.clear();
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t comma = value.find(',', start);
+                if (!ParseLong(value.substr(start, comma - start), 1, 247, n)) {
+                    error = "bad value for --unit: '" + value + "' (1-247, several separated by commas)";
+                    return -1;
+                }
+                options.units.push_back(static_cast<int>(n));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            std::sort(options.units.begin(), options.units.end());
         } else if (name == "--seed") {
             if (!number(0, 4294967295L, n)) return -1;
             options.seed = static_cast<std::uint32_t>(n);

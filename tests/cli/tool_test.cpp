@@ -162,7 +162,7 @@ TEST_P(CadaEnlace, ReadsEveryBlock) {
         {"demand", "table", {"demand_1", "\n     33  "}},
         {"maxmin", "json", {"\"voltage_max\"", "\"power_min\""}},
         {"status", "csv", {"output_1,,open,\n", "output_2,,closed,\n", "input_4,,0,\n"}},
-        {"config", "csv", {"basic_0,,10,\n", "basic_1,,3,\n", "rated_current,1,150.0,A\n"}},
+        {"config", "csv", {"basic_1,,10,\n", "basic_2,,3,\n", "alarm_1,,253.0,V\n", "output_1.setpoint,,250.0,\n", "rated_current,1,150.0,A\n"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.bloque);
@@ -229,6 +229,7 @@ TEST(Herramienta, FailuresGoToStandardErrorWithTheirStatus) {
 
 // Requests are numbered over the run: each log read is 6 requests, so the
 // energy request (142) of the second read is request 11 and gets an exception.
+// The failed read leaves a gap row and the link is reopened for the third.
 TEST(Herramienta, LogWritesOneCompleteRowPerSuccessfulRead) {
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--frozen", "--set-float", "6=231", "--exception-at", "142", "--faults-from", "7",
@@ -240,14 +241,89 @@ TEST(Herramienta, LogWritesOneCompleteRowPerSuccessfulRead) {
                           "3", "--out", "meter.csv"}),
               1);
     const auto lineas = Lineas(Leer(cli.Dir() / "meter.csv"));
-    ASSERT_EQ(lineas.size(), 3u) << Leer(cli.Dir() / "meter.csv");
+    ASSERT_EQ(lineas.size(), 4u) << Leer(cli.Dir() / "meter.csv");
     EXPECT_EQ(lineas[0].rfind("timestamp,voltage_V,current_1_A", 0), 0u);
     for (const std::string& l : lineas) EXPECT_EQ(Campos(l), 134u) << l;
     EXPECT_NE(lineas[1].find(",231,"), std::string::npos);
+    EXPECT_NE(lineas[2].find(",,,,"), std::string::npos) << "gap row: " << lineas[2];
+    EXPECT_NE(lineas[3].find(",231,"), std::string::npos);
     const auto errores = Lineas(cli.Errores());
-    ASSERT_EQ(errores.size(), 1u) << cli.Errores();
+    ASSERT_EQ(errores.size(), 3u) << cli.Errores();
     EXPECT_NE(errores[0].find("registers 142-207"), std::string::npos) << errores[0];
+    EXPECT_NE(errores[0].find("SERVER DEVICE FAILURE"), std::string::npos) << errores[0];
+    EXPECT_NE(errores[1].find("link back"), std::string::npos) << errores[1];
+    EXPECT_NE(errores[2].find("2 rows written, 1 reads failed, 1 gaps"), std::string::npos) << errores[2];
     EXPECT_EQ(sim.requests().size(), 17u);
+}
+
+// The whole data row, or the gap row: the timestamp and 133 empty fields.
+bool FilaDeHueco(const std::string& l) { return Campos(l) == 134u && l.find_first_not_of(',', l.find(',')) == std::string::npos; }
+
+// One run through a withheld reply, closed connections, and the simulator
+// stopped and started again on the same port: logging goes on after each,
+// every row complete, every gap marked once.
+TEST(Herramienta, LogRidesOutLinkFailures) {
+    // Request 10 (in the second read) gets its reply 3 s late, past the 1 s
+    // wait; every connection is closed at its 21st request (in its fourth read).
+    const std::vector<std::string> fallos = {"--frozen", "--set-float", "6=231", "--delay", "3000", "--faults-from", "10",
+                                             "--faults-until", "10", "--close-after", "20"};
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(fallos, false, true)) << sim.error();
+    const int puerto = sim.rtuTcpPort();
+    Cli cli;
+    ASSERT_TRUE(cli.Lanzar({"--tcp=127.0.0.1:" + std::to_string(puerto), "--timeout=1", "log", "--interval=0.2", "--out",
+                            "meter.csv"}));
+    auto esperar = [&](auto condicion) {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condicion() && std::chrono::steady_clock::now() < fin) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return condicion();
+    };
+    auto cuenta = [&](const char* texto) {
+        const std::string e = cli.Errores();
+        std::size_t n = 0;
+        for (auto p = e.find(texto); p != std::string::npos; p = e.find(texto, p + 1)) ++n;
+        return n;
+    };
+    // The time-out, then the closed connection, each followed by the link back.
+    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 2; })) << cli.Errores();
+    sim.stop();
+    ASSERT_TRUE(esperar([&] { return cuenta("still no link") >= 1; })) << cli.Errores();
+    SimProcess otro;
+    ASSERT_TRUE(otro.start({"--frozen", "--set-float", "6=231", "--rtu-over-tcp", "127.0.0.1:" + std::to_string(puerto)}, false,
+                           false))
+        << otro.error();
+    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 3 && otro.requests().size() >= 12; })) << cli.Errores();
+    cli.Senal(SIGINT);
+    EXPECT_EQ(cli.Esperar(), 1) << cli.Errores();
+
+    const std::string e = cli.Errores();
+    EXPECT_NE(e.find("no reply within the TCP wait"), std::string::npos) << e;
+    EXPECT_NE(e.find("the meter closed the connection"), std::string::npos) << e;
+    EXPECT_NE(e.find("cannot connect"), std::string::npos) << e;
+    const std::string texto = Leer(cli.Dir() / "meter.csv");
+    ASSERT_FALSE(texto.empty());
+    EXPECT_EQ(texto.back(), '\n');
+    const auto lineas = Lineas(texto);
+    std::size_t huecos = 0, filas = 0;
+    for (std::size_t i = 1; i < lineas.size(); ++i) {
+        ASSERT_EQ(Campos(lineas[i]), 134u) << lineas[i];
+        if (FilaDeHueco(lineas[i])) {
+            ++huecos;
+            EXPECT_FALSE(i + 1 < lineas.size() && FilaDeHueco(lineas[i + 1])) << "one gap row per gap";
+        } else {
+            ++filas;
+            EXPECT_NE(lineas[i].find(",231,"), std::string::npos) << lineas[i];
+        }
+    }
+    // Each connection is closed again after three reads: at least the three
+    // faults above, each a gap of its own.
+    EXPECT_GE(huecos, 3u) << texto;
+    EXPECT_EQ(huecos, cuenta("link lost")) << e;
+    EXPECT_GE(filas, 4u);
+    EXPECT_FALSE(FilaDeHueco(lineas.back())) << "logging went on after the last gap";
+    const auto errores = Lineas(e);
+    EXPECT_NE(errores.back().find(std::to_string(filas) + " rows written"), std::string::npos) << errores.back();
+    EXPECT_NE(errores.back().find(", " + std::to_string(huecos) + " gaps"), std::string::npos) << errores.back();
 }
 
 TEST(Herramienta, InterruptedLogLeavesOnlyCompleteRows) {
