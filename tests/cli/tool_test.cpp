@@ -351,3 +351,110 @@ TEST(Herramienta, InterruptedLogLeavesOnlyCompleteRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration file without its comment lines (they name the source).
+std::string SinComentarios(const std::string& texto) {
+    std::string s;
+    for (const std::string& l : Lineas(texto))
+        if (l.rfind("#", 0) != 0) s += l + "\n";
+    return s;
+}
+
+std::size_t Escrituras(const SimProcess& sim) {
+    std::size_t n = 0;
+    for (const SimRequest& r : sim.requests()) n += r.function == 16;
+    return n;
+}
+
+// Export from one meter, import into another: the second reads back the same,
+// and only what differed was written, in the save order.
+TEST(Configuracion, ExportFromOneMeterImportIntoAnother) {
+    SimProcess origen, destino;
+    ASSERT_TRUE(origen.start({"--frozen", "--set", "2131=125", "--set", "2051=1950", "--set", "2070=1234", "--set", "2104=2"},
+                             false, true))
+        << origen.error();
+    ASSERT_TRUE(destino.start({"--frozen", "--set", "2126=7"}, false, false, true)) << destino.error();
+    const std::vector<std::string> haciaDestino = {"--serial", destino.ptyPath()};
+    Cli exportar;
+    ASSERT_EQ(exportar.Correr({"--tcp", "127.0.0.1:" + std::to_string(origen.rtuTcpPort()), "config", "export", "a.conf"}), 0)
+        << exportar.Errores();
+    const std::string archivo = (exportar.Dir() / "a.conf").string();
+    EXPECT_NE(Leer(archivo).find("setpoint = 12.5"), std::string::npos);
+
+    Cli simulacro;
+    std::vector<std::string> args = haciaDestino;
+    args.insert(args.end(), {"config", "import", archivo, "--dry-run"});
+    ASSERT_EQ(simulacro.Correr(args), 0) << simulacro.Errores();
+    const std::string diferencias = simulacro.Salida();
+    EXPECT_NE(diferencias.find("output_1.setpoint: 250.0 -> 12.5  (register 2131: 2500 -> 125)"), std::string::npos) << diferencias;
+    EXPECT_NE(diferencias.find("rated_current.circuit_13: 400.0 A -> 12.34 A"), std::string::npos) << diferencias;
+    EXPECT_NE(diferencias.find("demand.register_2126: 7 -> 0"), std::string::npos) << diferencias;
+    EXPECT_EQ(Escrituras(destino), 0u);
+
+    destino.clearLog();
+    Cli importar;
+    args = haciaDestino;
+    args.insert(args.end(), {"config", "import", archivo});
+    ASSERT_EQ(importar.Correr(args), 0) << importar.Errores();
+    EXPECT_NE(importar.Salida().find("the meter holds the file's configuration"), std::string::npos) << importar.Salida();
+    // Outputs, demand, alarms (2049 then 2051), one circuit: the basic settings were equal.
+    std::vector<int> escritas;
+    for (const SimRequest& r : destino.requests())
+        if (r.function == 16) escritas.push_back(r.address);
+    EXPECT_EQ(escritas, (std::vector<int>{2130, 2125, 2049, 2051, 2070, 2104}));
+
+    Cli verificar;
+    args = haciaDestino;
+    args.insert(args.end(), {"config", "export", "-"});
+    ASSERT_EQ(verificar.Correr(args), 0) << verificar.Errores();
+    EXPECT_EQ(SinComentarios(verificar.Salida()), SinComentarios(Leer(archivo)));
+}
+
+TEST(Configuracion, ImportWithAWrongFieldSendsNothing) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen"}, false, true)) << sim.error();
+    const std::string enlace = "--tcp=127.0.0.1:" + std::to_string(sim.rtuTcpPort());
+    Cli exportar;
+    ASSERT_EQ(exportar.Correr({enlace, "config", "export", "a.conf"}), 0) << exportar.Errores();
+    std::string texto = Leer(exportar.Dir() / "a.conf");
+    texto.replace(texto.find("alarm_1 = 253.0 V"), 17, "alarm_1 = 7000.0 V");
+    texto.replace(texto.find("circuit_4 = 25.00 A"), 19, "circuit_4 = 25.005 A");
+    std::ofstream(exportar.Dir() / "b.conf") << texto;
+    sim.clearLog();
+
+    Cli importar;
+    EXPECT_EQ(importar.Correr({enlace, "config", "import", (exportar.Dir() / "b.conf").string()}), 1);
+    const std::string e = importar.Errores();
+    EXPECT_NE(e.find("nothing was sent to the meter"), std::string::npos) << e;
+    EXPECT_NE(e.find("alarms.alarm_1 = 7000.0 V: out of range (0.0 to 6553.5)"), std::string::npos) << e;
+    EXPECT_NE(e.find("rated_current.circuit_4 = 25.005 A: more than four digits"), std::string::npos) << e;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(sim.requests().empty());
+}
+
+// The demand write (request 8, after six reads and the outputs' write) is
+// refused: the outputs are written, the rest is not, and the read back says
+// which settings still differ.
+TEST(Configuracion, FailedImportSaysWhatTheMeterNowHolds) {
+    SimProcess origen, destino;
+    ASSERT_TRUE(origen.start({"--frozen", "--set", "2131=125", "--set", "2127=30", "--set", "2053=9"}, false, true)) << origen.error();
+    ASSERT_TRUE(destino.start({"--frozen", "--exception-at", "2125:3", "--faults-from", "8", "--faults-until", "8"}, false, true)) << destino.error();
+    Cli exportar;
+    ASSERT_EQ(exportar.Correr({"--tcp", "127.0.0.1:" + std::to_string(origen.rtuTcpPort()), "config", "export", "a.conf"}), 0);
+    Cli importar;
+    EXPECT_EQ(importar.Correr({"--tcp", "127.0.0.1:" + std::to_string(destino.rtuTcpPort()), "config", "import",
+                               (exportar.Dir() / "a.conf").string()}),
+              1);
+    EXPECT_NE(importar.Salida().find("Wrote the digital outputs."), std::string::npos) << importar.Salida();
+    const std::string e = importar.Errores();
+    EXPECT_NE(e.find("writing the demand settings failed: register"), std::string::npos) << e;
+    EXPECT_NE(e.find("exception 03 ILLEGAL DATA VALUE"), std::string::npos) << e;
+    EXPECT_NE(e.find("except for 2 settings"), std::string::npos) << e;
+    EXPECT_NE(e.find("demand.demand_3: 60 -> 30"), std::string::npos) << e;
+    EXPECT_NE(e.find("basic.basic_3: 100 -> 9"), std::string::npos) << e;
+    EXPECT_EQ(e.find("output_1"), std::string::npos) << e;
+}
+
+}  // namespace
