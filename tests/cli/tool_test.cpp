@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -455,6 +457,98 @@ TEST(Configuracion, FailedImportSaysWhatTheMeterNowHolds) {
     EXPECT_NE(e.find("demand.demand_3: 60 -> 30"), std::string::npos) << e;
     EXPECT_NE(e.find("basic.basic_3: 100 -> 9"), std::string::npos) << e;
     EXPECT_EQ(e.find("output_1"), std::string::npos) << e;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> UnidadesHalladas(const std::string& salida) {
+    std::vector<int> v;
+    for (const std::string& l : Lineas(salida)) {
+        int u = 0;
+        if (std::sscanf(l.c_str(), "unit %d: KAVRO meter", &u) == 1 && l.find("KAVRO meter, temperature") != std::string::npos) v.push_back(u);
+    }
+    return v;
+}
+
+// One simulator serving units 2, 5 and 9 of a range of 1-10: exactly those
+// are found, on TCP and on a serial line (a pseudo-terminal named COM3
+// through the settings store, which ports shows).
+TEST(Exploracion, ScanFindsExactlyTheUnitsThatAnswer) {
+    SimProcess tcp;
+    ASSERT_TRUE(tcp.start({"--frozen", "--set-float", "0=31.5", "--unit", "9,2,5"}, true, false)) << tcp.error();
+    Cli enTcp;
+    ASSERT_EQ(enTcp.Correr({"--tcp", "127.0.0.1:" + std::to_string(tcp.tcpPort()), "--framing", "tcp", "scan", "--units", "1-10",
+                            "--timeout", "0.2"}),
+              0)
+        << enTcp.Errores();
+    EXPECT_EQ(UnidadesHalladas(enTcp.Salida()), (std::vector<int>{2, 5, 9})) << enTcp.Salida();
+    EXPECT_NE(enTcp.Salida().find("unit 2: KAVRO meter, temperature 31.5 degC, voltage "), std::string::npos) << enTcp.Salida();
+    EXPECT_NE(enTcp.Errores().find("3 of 10 unit addresses answered"), std::string::npos) << enTcp.Errores();
+    EXPECT_EQ(enTcp.Errores().find('\r'), std::string::npos) << "no progress line off a terminal";
+
+    SimProcess serie;
+    ASSERT_TRUE(serie.start({"--frozen", "--unit", "2,5,9"}, false, false, true)) << serie.error();
+    Cli enSerie;
+    fs::create_directories(enSerie.Dir() / "config" / "KAVRO");
+    std::ofstream(enSerie.Dir() / "config" / "KAVRO" / "registry.ini")
+        << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KAVRO\\Ports]\nCOM3=" << serie.ptyPath() << "\n";
+    ASSERT_EQ(enSerie.Correr({"ports"}), 0) << enSerie.Errores();
+    EXPECT_NE(enSerie.Salida().find("COM3   " + serie.ptyPath() + "  (settings store)"), std::string::npos) << enSerie.Salida();
+    EXPECT_NE(enSerie.Salida().find("COM1   /dev/ttyS0  (default"), std::string::npos) << enSerie.Salida();
+    ASSERT_EQ(enSerie.Correr({"--serial", "COM3", "scan", "--units=1-10", "--timeout=0.2"}), 0) << enSerie.Errores();
+    EXPECT_EQ(UnidadesHalladas(enSerie.Salida()), (std::vector<int>{2, 5, 9})) << enSerie.Salida();
+    std::vector<int> preguntadas;
+    for (const SimRequest& r : serie.requests())
+        if (r.address == 0 && (preguntadas.empty() || preguntadas.back() != r.unit)) preguntadas.push_back(r.unit);
+    EXPECT_EQ(preguntadas, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+}  // namespace
+
+namespace {
+
+// --trace: each frame with its time, direction, bytes and meaning; exception
+// names in errors; a hint at the other framing when nothing came back.
+TEST(Traza, FramesOnStandardErrorAndFramingHints) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--set-float", "0=50", "--exception-at", "6:2"}, true, true)) << sim.error();
+    const std::string rtu = "127.0.0.1:" + std::to_string(sim.rtuTcpPort());
+    Cli leer;
+    ASSERT_EQ(leer.Correr({"--tcp", rtu, "--trace", "read", "temperature"}), 0) << leer.Errores();
+    const auto lineas = Lineas(leer.Errores());
+    ASSERT_EQ(lineas.size(), 2u) << leer.Errores();
+    const std::regex hora(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} )");
+    EXPECT_TRUE(std::regex_search(lineas[0], hora)) << lineas[0];
+    EXPECT_NE(lineas[0].find(" -> 01 03 00 00 00 02 C4 0B  unit 1, read registers 0-1 (2), CRC ok"), std::string::npos) << lineas[0];
+    EXPECT_NE(lineas[1].find(" <- 01 03 04 42 48 00 00 "), std::string::npos) << lineas[1];
+    EXPECT_NE(lineas[1].find("unit 1, reply with 4 data bytes (2 registers), CRC ok"), std::string::npos) << lineas[1];
+
+    Cli excepcion;
+    EXPECT_EQ(excepcion.Correr({"--tcp", rtu, "--trace", "read", "measurements"}), 1);
+    EXPECT_NE(excepcion.Errores().find("<- 01 83 02 C0 F1  unit 1, exception 02 ILLEGAL DATA ADDRESS to function 3, CRC ok"),
+              std::string::npos)
+        << excepcion.Errores();
+    EXPECT_NE(excepcion.Errores().find("registers 6-7: exception 02 ILLEGAL DATA ADDRESS from the meter (-3)"), std::string::npos)
+        << excepcion.Errores();
+
+    struct Caso {
+        std::vector<std::string> args;
+        const char* pista;
+    };
+    const Caso casos[] = {
+        // Modbus TCP framing towards the RTU-over-TCP link, and the other way round.
+        {{"--tcp", rtu, "--framing", "tcp"}, "nothing came back; if the gateway expects RTU frames over TCP, try --framing rtu"},
+        {{"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort())}, "if the gateway speaks Modbus TCP, try --framing tcp"},
+    };
+    for (const Caso& c : casos) {
+        Cli cli;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--timeout", "0.3", "read", "temperature"});
+        EXPECT_EQ(cli.Correr(args), 1);
+        EXPECT_NE(cli.Errores().find(c.pista), std::string::npos) << cli.Errores();
+    }
 }
 
 }  // namespace
