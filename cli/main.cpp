@@ -15,6 +15,7 @@
 #include "cli/link_open.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "platform/arguments.h"
 #include "platform/ui.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (o.version) {
-        std::printf("kavro-cli %s\n", KAVRO_VERSION);
+        std::printf("%s\n", Pruv_TextoVersion("kavro-cli").c_str());
         return 0;
     }
 

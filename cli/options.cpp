@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/link_settings.h"
+#include "platform/arguments.h"
 
 namespace kavro::cli {
 namespace {
@@ -41,6 +42,12 @@ Analisis& Fallo(Analisis& a, std::string mensaje) {
     return a;
 }
 
+const std::vector<DefinicionOpcion> OPCIONES = {
+    {"--tcp", true},     {"--serial", true},  {"--baud", true},     {"--framing", true}, {"--unit", true},
+    {"--timeout", true}, {"--trace", false},  {"--format", true},   {"--interval", true}, {"--duration", true},
+    {"--count", true},   {"--out", true},     {"--dry-run", false}, {"--units", true},
+};
+
 struct Modo {
     const char* nombre;
     int modo;
@@ -69,7 +76,6 @@ bool NecesitaEnlace(Comando comando) { return comando != Comando::Puertos && com
 Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     Analisis a;
     Opciones& o = a.opciones;
-    std::vector<std::string> posicionales;
     std::string framing;
     bool baudDado = false, formatoDado = false, intervaloDado = false, duracionDada = false, unidadesDadas = false;
 
@@ -94,38 +100,15 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         return a;
     }
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        // "--name=value" is "--name value".
-        std::optional<std::string> enLinea;
-        if (const std::size_t igual = arg.find('='); arg.rfind("--", 0) == 0 && igual != std::string::npos) {
-            enLinea = arg.substr(igual + 1);
-            arg.resize(igual);
-        }
-        auto valor = [&](std::string& destino) {
-            if (enLinea) {
-                destino = *enLinea;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                a.error = arg + " needs a value";
-                return false;
-            }
-            destino = args[++i];
-            return true;
-        };
-        auto marca = [&](bool& destino) {
-            if (enLinea) {
-                a.error = arg + " takes no value";
-                return false;
-            }
-            destino = true;
-            return true;
-        };
+    const LineaDeOrdenes linea = Pruv_PartirArgumentos(args, OPCIONES);
+    if (!linea.error.empty()) return Fallo(a, linea.error);
+    std::vector<std::string> posicionales = linea.palabras;
+    for (const OpcionDada& opcion : linea.opciones) {
+        const std::string& arg = opcion.nombre;
         std::string v;
         long n = 0;
         if (arg == "--tcp") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (o.enlace != Enlace::Ninguno) return Fallo(a, "give one link: --tcp or --serial");
             o.enlace = Enlace::Tcp;
             const auto dosPuntos = v.rfind(':');
@@ -138,59 +121,59 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
                 return Fallo(a, "bad host in --tcp " + v + " (1-15 characters)");
             }
         } else if (arg == "--serial") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (o.enlace != Enlace::Ninguno) return Fallo(a, "give one link: --tcp or --serial");
             if (v.empty()) return Fallo(a, "--serial needs a device or COMn");
             o.enlace = Enlace::Serie;
             o.puertoSerie = NumeroCom(v);
             if (o.puertoSerie == 0) o.dispositivo = v;
         } else if (arg == "--baud") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (!Entero(v, 1, 4000000, n)) return Fallo(a, "bad --baud " + v);
             o.baudios = static_cast<int>(n);
             baudDado = true;
         } else if (arg == "--framing") {
-            if (!valor(framing)) return a;
+            framing = opcion.valor;
         } else if (arg == "--unit") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (!Entero(v, 0, 255, n)) return Fallo(a, "bad --unit " + v + " (0-255)");
             o.unidad = static_cast<int>(n);
         } else if (arg == "--timeout") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             double s = 0;
             if (!Decimal(v, s) || s < 0.05 || s > 60) return Fallo(a, "bad --timeout " + v + " (seconds, 0.05-60)");
             o.espera = s;
         } else if (arg == "--trace") {
-            if (!marca(o.traza)) return a;
+            o.traza = true;
         } else if (arg == "--format") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (v == "table") o.formato = Formato::Tabla;
             else if (v == "csv") o.formato = Formato::Csv;
             else if (v == "json") o.formato = Formato::Json;
             else return Fallo(a, "bad --format " + v + " (table, csv or json)");
             formatoDado = true;
         } else if (arg == "--interval") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             double s = 0;
             if (!Decimal(v, s) || !(s > 0) || s > 86400) return Fallo(a, "bad --interval " + v + " (seconds, above 0)");
             o.intervalo = s;
             intervaloDado = true;
         } else if (arg == "--duration") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (!Decimal(v, o.duracion) || !(o.duracion > 0) || o.duracion > 1e9) return Fallo(a, "bad --duration " + v + " (seconds, above 0)");
             duracionDada = true;
         } else if (arg == "--count") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (!Entero(v, 1, 1000000000, n)) return Fallo(a, "bad --count " + v + " (1 or more)");
             o.cuenta = n;
         } else if (arg == "--out") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             if (v.empty()) return Fallo(a, "--out needs a file name, or - for standard output");
             o.salida = v;
         } else if (arg == "--dry-run") {
-            if (!marca(o.simulacro)) return a;
+            o.simulacro = true;
         } else if (arg == "--units") {
-            if (!valor(v)) return a;
+            v = opcion.valor;
             const auto guion = v.find('-');
             long primera = 0, ultima = 0;
             if (!Entero(v.substr(0, guion), 0, 255, primera) ||
@@ -200,10 +183,6 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
             o.primeraUnidad = static_cast<int>(primera);
             o.ultimaUnidad = static_cast<int>(ultima);
             unidadesDadas = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return Fallo(a, "unknown option " + arg);
-        } else {
-            posicionales.push_back(arg);
         }
     }
 

@@ -38,6 +38,7 @@ struct Options {
     std::string statePath;
     FaultOptions faults;
     bool help = false;
+    bool version = false;
 };
 
 // Whether the simulator answers requests for `unit`.

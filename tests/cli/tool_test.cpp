@@ -552,3 +552,40 @@ TEST(Traza, FramesOnStandardErrorAndFramingHints) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Correr(const std::string& orden) {
+    std::string salida;
+    if (FILE* p = popen((orden + " 2>&1").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) salida += buf;
+        pclose(p);
+    }
+    return salida;
+}
+
+// The conventions the three programs share: --version, and -h for help.
+TEST(Convenciones, EveryProgramAnswersVersionAndHelp) {
+    const std::string bin = fs::path(KAVRO_CLI_PATH).parent_path().string();
+    for (const char* programa : {"kavro", "kavro-cli", "kavro-sim"}) {
+        const std::string ruta = bin + "/" + programa;
+        EXPECT_EQ(Correr(ruta + " --version").rfind(std::string(programa) + " ", 0), 0u) << programa;
+        EXPECT_NE(Correr(ruta + " -h").find("Usage: " + std::string(programa)), std::string::npos) << programa;
+    }
+}
+
+TEST(Convenciones, LogToStandardOutput) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen"}, false, true)) << sim.error();
+    Cli cli;
+    ASSERT_EQ(cli.Correr({"--tcp=127.0.0.1:" + std::to_string(sim.rtuTcpPort()), "log", "--interval=0.1", "--count=2", "--out=-"}), 0)
+        << cli.Errores();
+    const auto lineas = Lineas(cli.Salida());
+    ASSERT_EQ(lineas.size(), 3u) << cli.Salida();
+    EXPECT_EQ(lineas[0].rfind("timestamp,", 0), 0u);
+    EXPECT_FALSE(fs::exists(cli.Dir() / "-"));
+    EXPECT_NE(cli.Errores().find("log ended: 2 rows written, 0 reads failed, 0 gaps"), std::string::npos) << cli.Errores();
+}
+
+}  // namespace
