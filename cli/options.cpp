@@ -71,8 +71,6 @@ int PuertoDeTrama(const Opciones& o) {
     return o.puertoTcp;
 }
 
-bool NecesitaEnlace(Comando comando) { return comando != Comando::Puertos && comando != Comando::Ninguno; }
-
 Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     Analisis a;
     Opciones& o = a.opciones;

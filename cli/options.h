@@ -58,9 +58,6 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args);
 // Help for the tool (Comando::Ninguno) or for one command.
 std::string Ayuda(Comando comando);
 
-// Whether the command talks to a meter (every command but ports).
-bool NecesitaEnlace(Comando comando);
-
 // TCP port whose framing the engine should apply: the engine chooses Modbus
 // TCP for 502 and RTU over TCP for any other port.
 int PuertoDeTrama(const Opciones& o);
