@@ -291,7 +291,9 @@ int LeerArchivoConfig(const std::string& texto, ConfigMedidor& c, std::vector<st
     for (int i = 0; i < NUM_CAMPOS_CONFIG; ++i) porNombre[NombreCampoConfig(CampoConfiguracion(i))] = i;
     std::vector<int> lineaDe(NUM_CAMPOS_CONFIG, 0);
     std::string seccion, formato, version;
-    std::istringstream in(texto);
+    // A byte-order mark, as some Windows editors write one, is not content.
+    const std::string bom = "\xEF\xBB\xBF";
+    std::istringstream in(texto.rfind(bom, 0) == 0 ? texto.substr(bom.size()) : texto);
     int numero = 0;
     auto error = [&](const std::string& m) { errores.push_back("line " + std::to_string(numero) + ": " + m); };
     for (std::string linea; std::getline(in, linea);) {

@@ -72,6 +72,12 @@ TEST(ArchivoConfig, ReadsBackWhatItWrote) {
     std::vector<std::string> errores;
     ASSERT_EQ(LeerArchivoConfig(EscribirArchivoConfig(a, {}), b, errores), 1) << errores.front();
     for (int i = 0; i < NUM_CAMPOS_CONFIG; ++i) EXPECT_EQ(a.valores[i], b.valores[i]) << NombreCampoConfig(CampoConfiguracion(i));
+    // As a Windows editor may save it: a byte-order mark and CR LF line ends.
+    std::string windows = "\xEF\xBB\xBF";
+    for (const char ch : EscribirArchivoConfig(a, {"edited"})) windows += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    ConfigMedidor c;
+    ASSERT_EQ(LeerArchivoConfig(windows, c, errores), 1) << errores.front();
+    for (int i = 0; i < NUM_CAMPOS_CONFIG; ++i) EXPECT_EQ(a.valores[i], c.valores[i]);
 }
 
 TEST(ArchivoConfig, EveryWrongFieldIsReported) {
