@@ -525,6 +525,23 @@ TEST(Traza, FramesOnStandardErrorAndFramingHints) {
     EXPECT_NE(lineas[1].find(" <- 01 03 04 42 48 00 00 "), std::string::npos) << lineas[1];
     EXPECT_NE(lineas[1].find("unit 1, reply with 4 data bytes (2 registers), CRC ok"), std::string::npos) << lineas[1];
 
+    // The serial line and Modbus TCP are traced alike.
+    SimProcess serie;
+    ASSERT_TRUE(serie.start({"--frozen", "--set-float", "0=50"}, false, false, true)) << serie.error();
+    for (const std::vector<std::string>& enlace : {std::vector<std::string>{"--serial", serie.ptyPath()},
+                                                  std::vector<std::string>{"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp"}}) {
+        Cli cli;
+        std::vector<std::string> args = enlace;
+        args.insert(args.end(), {"--trace", "read", "temperature"});
+        ASSERT_EQ(cli.Correr(args), 0) << cli.Errores();
+        const auto traza = Lineas(cli.Errores());
+        ASSERT_EQ(traza.size(), 2u) << cli.Errores();
+        EXPECT_NE(traza[0].find(" -> "), std::string::npos) << traza[0];
+        EXPECT_NE(traza[0].find("unit 1, read registers 0-1 (2)"), std::string::npos) << traza[0];
+        EXPECT_NE(traza[1].find(" <- "), std::string::npos) << traza[1];
+        EXPECT_NE(traza[1].find("unit 1, reply with 4 data bytes (2 registers)"), std::string::npos) << traza[1];
+    }
+
     Cli excepcion;
     EXPECT_EQ(excepcion.Correr({"--tcp", rtu, "--trace", "read", "measurements"}), 1);
     EXPECT_NE(excepcion.Errores().find("<- 01 83 02 C0 F1  unit 1, exception 02 ILLEGAL DATA ADDRESS to function 3, CRC ok"),
