@@ -1,6 +1,10 @@
 #include "cli/errors.h"
 
+#include <cstdio>
+
+#include "cli/trace.h"
 #include "link/engine.h"
+#include "link/frame_trace.h"
 #include "meter/block_io.h"
 #include "platform/tcp.h"
 
@@ -12,7 +16,16 @@ std::string ExplicarResultado(int resultado) {
     case MODBUS_OK: texto = "success"; break;
     case MODBUS_SIN_RESPUESTA: texto = "no reply from the meter, or the request could not be written"; break;
     case MODBUS_ERROR_CRC: texto = "CRC error in the reply"; break;
-    case MODBUS_EXCEPCION: texto = "exception reply from the meter (or no server address)"; break;
+    case MODBUS_EXCEPCION:
+        // The exception reply is in the reply buffer: unit, function | 0x80, code.
+        if (Buffer_Rx_Modbus[1] & 0x80) {
+            char t[80];
+            std::snprintf(t, sizeof t, "exception %02X %s from the meter", Buffer_Rx_Modbus[2], Pruv_NombreExcepcion(Buffer_Rx_Modbus[2]));
+            texto = t;
+        } else {
+            texto = "exception reply from the meter (or no server address)";
+        }
+        break;
     case MODBUS_TCP_TIEMPO: texto = "no reply within the TCP wait"; break;
     case MODBUS_TCP_CERRADO: texto = "the meter closed the connection"; break;
     case MODBUS_OCUPADO: texto = "a transaction is already in progress"; break;
@@ -26,7 +39,13 @@ std::string ExplicarUltimoFallo() {
     std::string registros = "registers " + std::to_string(t.inicio) + "-" + std::to_string(t.inicio + t.cantidad - 1);
     if (t.cantidad == 1) registros = "register " + std::to_string(t.inicio);
     if (t.respuestaAjena) return registros + ": the reply does not carry the requested registers";
-    return registros + ": " + ExplicarResultado(t.resultado);
+    std::string texto = registros + ": " + ExplicarResultado(t.resultado);
+    // No usable reply: say what came back, and which setting may be wrong.
+    if (t.resultado == MODBUS_SIN_RESPUESTA || t.resultado == MODBUS_TCP_TIEMPO || t.resultado == MODBUS_ERROR_CRC) {
+        const std::string pista = PistaDeEnmarcado();
+        if (!pista.empty()) texto += "; " + pista;
+    }
+    return texto;
 }
 
 }  // namespace kavro::cli

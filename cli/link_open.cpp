@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "cli/trace.h"
+#include "link/engine.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/timing.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
 
@@ -13,7 +16,23 @@ constexpr int COLA_SERIE = 4096;
 // A device given by path is opened under this port number; the engine then
 // addresses it by number like any other serial port.
 constexpr int PUERTO_DISPOSITIVO = 1;
+TiemposModbus tiempos = TIEMPOS_MODBUS;
 }  // namespace
+
+void AjustarEspera(double segundos, int intentos) {
+    tiempos = TIEMPOS_MODBUS;
+    tiempos.intentosSerie = intentos;
+    tiempos.serieRespuesta = segundos;
+    const int pasos = static_cast<int>(segundos / tiempos.pasoEsperaTCP + 0.5);
+    tiempos.pasosModbusTCP = pasos;
+    tiempos.pasosRtuTCP = pasos;
+    Pruv_Modbus_FijarTiempos(&tiempos);
+}
+
+void AjustarEnlace(const Opciones& o) {
+    if (o.espera) AjustarEspera(*o.espera, TIEMPOS_MODBUS.intentosSerie);
+    ObservarEnlace(o.traza, stderr, o.enlace == Enlace::Tcp);
+}
 
 int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error) {
     Identidad = static_cast<std::uint8_t>(o.unidad);

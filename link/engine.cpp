@@ -6,6 +6,7 @@
 
 #include "lang/text_table.h"
 #include "link/error_reporter.h"
+#include "link/frame_trace.h"
 #include "link/frames.h"
 #include "link/indicator.h"
 #include "link/link_settings.h"
@@ -122,6 +123,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     int largo = 0;
     while (intentos > 0 && !cabecera) {
         Pruv_Indicador(INDICADOR_ENVIANDO);
+        Pruv_ObservarTrama(TRAMA_ENVIADA, request, largoTrama, TRAMA_RTU);
         if (ComWrt(port, request, largoTrama) != largoTrama) {
             // Queues and time-out stay as they are.
             --intentos;
@@ -130,7 +132,8 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
         }
         Pruv_Enlace_PeticionEnviada();
         SetComTime(port, tiempos.serieRespuesta);
-        if (ComRd(port, reply, 3) < 3) {
+        if (const int cabeza = ComRd(port, reply, 3); cabeza < 3) {
+            Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, cabeza, TRAMA_RTU);
             FlushInQ(port);
             FlushOutQ(port);
             SetComTime(port, tiempos.serieEscrituraReintento);
@@ -147,6 +150,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
             const int n = ComRd(port, reply + 3, resto);
             if (n > 0) largo += n;
         }
+        Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, largo, TRAMA_RTU);
     }
     if (!cabecera) {
         informar(showErrors, TXT_NO_RESPONDE, true, "", port);
@@ -243,6 +247,7 @@ int esperarRespuestaTCP(int pasos, const PeticionTCP& p, unsigned char* reply) {
             TCP_Rx_Status = 0;
             if (largoAcumulado + n > static_cast<int>(sizeof acumulado)) largoAcumulado = 0;
             std::memcpy(acumulado + largoAcumulado, Buffer_Rx_TCP, static_cast<std::size_t>(n));
+            Pruv_ObservarTrama(TRAMA_RECIBIDA, Buffer_Rx_TCP, n, p.mbap ? TRAMA_MBAP : TRAMA_RTU);
             largoAcumulado += n;
             const int r = buscarRespuesta(p, reply);
             if (r != 0) return r;
@@ -290,6 +295,7 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
     if (!descartarPendientes()) return fallo(MODBUS_TCP_CERRADO);
     Pruv_Indicador(INDICADOR_ENVIANDO);
     TCP_Rx_Status = 0;
+    Pruv_ObservarTrama(TRAMA_ENVIADA, trama, largoTrama, mbap ? TRAMA_MBAP : TRAMA_RTU);
     const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
                                         mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
     if (mbap) EsperaViva_Pausa(tiempos.pausaTrasEscrituraTCP);

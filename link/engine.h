@@ -44,7 +44,7 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
 // before it is judged; RTU frames over TCP have their CRC checked as on the
 // serial line. The reply buffer must hold TAM_BUFFER_MODBUS bytes.
 
-// ---- For benchmarks and tests only: the product never calls these ----------
+// ---- For kavro-cli (--timeout, scan), benchmarks and tests: the window never calls these
 // Sets the pause after failed attempts and at the end of every transaction,
 // and the Modbus TCP pause after writing, to `seconds` (0 removes them).
 void Pruv_Modbus_FijarPausas(double seconds);
