@@ -1,4 +1,5 @@
 // The language file the program ships.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,21 @@ using ShippedLanguageFile = LangTest;
 
 constexpr int kUsedEntries[] = {1,   2,   7,   12,  15,  17,  18,  21,  22,  23,  24,  25,  45,  46,  155, 225, 231,
                                 250, 280, 299, 300, 319, 341, 378, 379, 393, 405, 406, 446, 447, 448, 449, 450, 451};
+
+constexpr int kLastEntry = 499;
+
+// Messages with values filled in at %1 ... %9: every language has them, with
+// the same markers as the English text.
+constexpr int kFirstMessage = 480;
+constexpr int kLastMessage = 493;
+
+std::string Markers(const char* text) {
+    std::string markers;
+    for (const char* p = text; *p != '\0'; ++p)
+        if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') markers += p[1];
+    std::sort(markers.begin(), markers.end());
+    return markers;
+}
 
 std::string Shipped() {
     std::ifstream in(KAVRO_LANGUAGE_INI, std::ios::binary);
@@ -39,14 +55,20 @@ TEST_F(ShippedLanguageFile, FiveLanguagesInMenuOrderEachWithEveryEntry) {
     IniText ini = Ini_New(0);
     ASSERT_EQ(Ini_ReadFromText(ini, file.data(), static_cast<int>(file.size())), 0);
     for (int language = 1; language <= 5; ++language) {
-        // Keys 0000..0451 without a gap: all load, and nothing beyond.
-        EXPECT_EQ(Ini_NumberOfItems(ini, expected[language - 1]), 452);
+        // Keys 0000..0499 without a gap: all load, and nothing beyond.
+        EXPECT_EQ(Ini_NumberOfItems(ini, expected[language - 1]), kLastEntry + 1);
         char** table = nullptr;
         ASSERT_EQ(Pruv_ConstruirTablaIdioma(language, &table), 1);
-        for (int i = 0; i <= 451; ++i) {
+        for (int i = 0; i <= kLastEntry; ++i) {
             EXPECT_STRNE(table[i], TEXTO_NO_DEFINIDO) << expected[language - 1] << " " << i;
         }
         EXPECT_STREQ(table[0], expected[language - 1]);
+        char** english = nullptr;
+        ASSERT_EQ(Pruv_ConstruirTablaIdioma(2, &english), 1);
+        for (int entry = kFirstMessage; entry <= kLastMessage; ++entry) {
+            EXPECT_STRNE(table[entry], "-") << expected[language - 1] << " entry " << entry;
+            EXPECT_EQ(Markers(table[entry]), Markers(english[entry])) << expected[language - 1] << " entry " << entry;
+        }
         for (int entry : kUsedEntries) {
             EXPECT_STRNE(table[entry], "-") << expected[language - 1] << " entry " << entry;
             EXPECT_LE(std::strlen(table[entry]), 40u) << expected[language - 1] << " entry " << entry;
