@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kavro_uir.h"
@@ -404,6 +405,45 @@ INSTANTIATE_TEST_SUITE_P(ConfigScreen, MedioEscrita,
                              return caso.param.respuesta == 1 ? std::string("WritesThePreviousValueBack")
                                                               : std::string("WritesTheNewValueAgain");
                          });
+
+// All circuits: the digits block written, the places block not. Each circuit
+// now holds the new digits with its own old places; yes writes every
+// circuit's previous value back.
+TEST_F(ConfigScreen, AHalfWrittenBlockListsEveryCircuitAndWritesThePreviousValuesBack) {
+    Abrir({"--exception-at", "2092", "--faults-from", "10", "--faults-until", "10"});
+    Click(panel, CONFIG_ALL_CIRCUITS);
+    PopupRecorder popups(1);
+    GuardarCorriente("55.5", 4);
+    kavro_test::Pump(200);
+    ASSERT_EQ(popups.seen().size(), 1u);
+    const std::string& texto = popups.seen()[0].message;
+    EXPECT_EQ(texto.rfind("All circuits: the digits 5550 were written to the meter, the decimal places 2 were not. "
+                          "The circuits now hold:\n1: 55.50 A   2: 5550 A   3: 0.5550 A   ",
+                          0),
+              0u)
+        << texto;
+    EXPECT_NE(texto.find("   6: "), std::string::npos) << texto;
+    EXPECT_NE(texto.find("\n7: 555.0 A   8: 5550 A   9: 0.05550 A"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("\n\nYes: write each circuit's previous value back.\nNo: try writing 55.50 A to all circuits "
+                         "again."),
+              std::string::npos)
+        << texto;
+    const auto escritas = Escrituras();
+    ASSERT_EQ(escritas.size(), 4u);
+    EXPECT_EQ(escritas[0], std::make_pair(2058, W(33, 5550)));
+    EXPECT_EQ(escritas[1], std::make_pair(2092, W(33, 2)));
+    ASSERT_EQ(escritas[2].first, 2058);
+    ASSERT_EQ(escritas[3].first, 2092);
+    ASSERT_EQ(escritas[2].second.size(), 33u);
+    ASSERT_EQ(escritas[3].second.size(), 33u);
+    // Circuits 1-3, 7, 8, 9 as the meter held them at opening.
+    for (const auto& [circuito, digitos, decimales] :
+         std::vector<std::tuple<int, int, int>>{{1, 1250, 2}, {2, 1250, 0}, {3, 1250, 4}, {7, 1500, 1}, {8, 12000, 0},
+                                                {9, 1234, 5}}) {
+        EXPECT_EQ(escritas[2].second[static_cast<std::size_t>(circuito - 1)], digitos) << circuito;
+        EXPECT_EQ(escritas[3].second[static_cast<std::size_t>(circuito - 1)], decimales) << circuito;
+    }
+}
 
 // ---- Saving the settings ---------------------------------------------------------
 
