@@ -124,21 +124,23 @@ void Guardar(int panel, int circuito, const Forma& nueva) {
         MostrarCorrienteCircuito(panel, mostrar);
         if (r == ESCRITO) return;
         if (r == NADA_ESCRITO) {
-            MessagePopup(TITULO_ERROR,
-                         circuito != 0
-                             ? TextoConValores(TXT_CT_NO_ESCRITA, {std::to_string(circuito), CorrienteCache(circuito)}).c_str()
-                             : Lineas({TextoConValores(TXT_CT_TODOS_NO_ESCRITA, {}), ListaCircuitos()}).c_str());
+            const std::string texto =
+                circuito != 0 ? TextoConValores(TXT_CT_NO_ESCRITA, {std::to_string(circuito), CorrienteCache(circuito)})
+                              : Lineas({TextoConValores(TXT_CT_TODOS_NO_ESCRITA, {}), ListaCircuitos()});
+            MessagePopup(TITULO_ERROR, texto.c_str());
             return;
         }
         const std::string digitos = std::to_string(forma->digitos[mostrar - 1]);
         const std::string decimales = std::to_string(forma->decimales[mostrar - 1]);
         std::string texto;
         if (circuito != 0) {
-            texto = Lineas({TextoConValores(TXT_CT_A_MEDIAS, {std::to_string(circuito), digitos, decimales}),
-                            TextoConValores(TXT_CT_AHORA, {CorrienteCache(circuito), std::to_string(DigitosCache(circuito)),
-                                                           std::to_string(DecimalesCache(circuito))}),
+            const std::string ahora = TextoConValores(
+                TXT_CT_AHORA, {CorrienteCache(circuito), std::to_string(DigitosCache(circuito)),
+                               std::to_string(DecimalesCache(circuito))});
+            texto = Lineas({TextoConValores(TXT_CT_A_MEDIAS, {std::to_string(circuito), digitos, decimales}), ahora,
                             TextoConValores(TXT_CT_ANTERIOR_TECLEADA, {previa, tecleada}), "",
-                            TextoConValores(TXT_CT_SI_ANTERIOR, {previa}), TextoConValores(TXT_CT_NO_REPETIR, {tecleada})});
+                            TextoConValores(TXT_CT_SI_ANTERIOR, {previa}),
+                            TextoConValores(TXT_CT_NO_REPETIR, {tecleada})});
         } else {
             texto = Lineas({TextoConValores(TXT_CT_TODOS_A_MEDIAS, {digitos, decimales}), ListaCircuitos(), "",
                             TextoConValores(TXT_CT_TODOS_SI_ANTERIOR, {}),
@@ -150,7 +152,9 @@ void Guardar(int panel, int circuito, const Forma& nueva) {
 
 }  // namespace
 
-double CorrienteCircuitoCache(int circuito) { return ValorCorrienteCT(DigitosCache(circuito), DecimalesCache(circuito)); }
+double CorrienteCircuitoCache(int circuito) {
+    return ValorCorrienteCT(DigitosCache(circuito), DecimalesCache(circuito));
+}
 
 void MostrarCorrienteCircuito(int panel, int circuito) {
     circuitoMostrado = circuito;

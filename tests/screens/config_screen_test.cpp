@@ -41,16 +41,20 @@ void ConstruirTabla() {
          {TXT_VALORES_NO_CABEN, "These values do not fit in the meter's settings:"},
          {TXT_VALOR_PERMITIDO, "%1 = %2 (allowed %3)"},
          {TXT_NADA_ESCRITO, "Nothing was written to the meter."},
-         {TXT_CT_NO_ESCRITA, "The rated current of circuit %1 was not written to the meter. The meter still holds %2 A."},
+         {TXT_CT_NO_ESCRITA,
+          "The rated current of circuit %1 was not written to the meter. The meter still holds %2 A."},
          {TXT_CT_A_MEDIAS, "Circuit %1: the digits %2 were written to the meter, the decimal places %3 were not."},
          {TXT_CT_AHORA, "The meter now holds %1 A (digits %2 with %3 decimal places)."},
          {TXT_CT_ANTERIOR_TECLEADA, "Previous value: %1 A. New value: %2 A."},
          {TXT_CT_SI_ANTERIOR, "Yes: write the previous value %1 A back."},
          {TXT_CT_NO_REPETIR, "No: try writing %1 A again."},
-         {TXT_CT_TODOS_A_MEDIAS, "All circuits: the digits %1 were written to the meter, the decimal places %2 were not. The circuits now hold:"},
+         {TXT_CT_TODOS_A_MEDIAS,
+          "All circuits: the digits %1 were written to the meter, the decimal places %2 were not. The circuits "
+          "now hold:"},
          {TXT_CT_TODOS_SI_ANTERIOR, "Yes: write each circuit's previous value back."},
          {TXT_CT_TODOS_NO_REPETIR, "No: try writing %1 A to all circuits again."},
-         {TXT_CT_NO_MOSTRABLE, "Circuit %1 holds %2 A (digits %3 with %4 decimal places), which this field cannot show exactly."}});
+         {TXT_CT_NO_MOSTRABLE,
+          "Circuit %1 holds %2 A (digits %3 with %4 decimal places), which this field cannot show exactly."}});
 }
 
 // Registers of a meter whose every configuration field is distinct.
