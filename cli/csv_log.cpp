@@ -8,6 +8,7 @@
 
 #include "cli/errors.h"
 #include "cli/readout.h"
+#include "platform/local_time.h"
 
 namespace kavro::cli {
 namespace {
@@ -54,8 +55,7 @@ std::string FilaHueco(const std::string& marcaTiempo) {
 
 std::string MarcaTiempo(std::chrono::system_clock::time_point t) {
     const std::time_t segundos = std::chrono::system_clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&segundos, &local);
+    const std::tm local = HoraLocal(segundos);
     char fecha[32], zona[8];
     std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &local);
     std::strftime(zona, sizeof zona, "%z", &local);  // +0200

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "link/frame_trace.h"
+#include "platform/local_time.h"
 
 namespace kavro::cli {
 namespace {
@@ -19,8 +20,7 @@ std::string Ahora() {
     const auto t = std::chrono::system_clock::now();
     const std::time_t s = std::chrono::system_clock::to_time_t(t);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&s, &local);
+    const std::tm local = HoraLocal(s);
     char texto[40];
     std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S", &local);
     char conMs[48];
