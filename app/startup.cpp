@@ -9,6 +9,7 @@
 #include "link/indicator.h"
 #include "link/link_control.h"
 #include "platform/ui.h"
+#include "screens/status_line.h"
 
 int KAVRO_Arranque(int argc, char* argv[]) {
     if (InitUserInterface(argc, argv) == 0) return 0;
@@ -24,6 +25,7 @@ int KAVRO_Arranque(int argc, char* argv[]) {
 
     if (Pruv_AsignarIdioma() == nullptr) return -1;  // the operator has been told why, or quit
     KAVRO_Poner_Etiquetas_PRINCIPAL(panelPrincipal, etiqueta);
+    LineaDeEstado_Agregar(panelPrincipal, LINEA_ENLACE);
     Pruv_GEN_Presenta_iconos_comunicaciones_solo_semaforo();
 
     if (DisplayPanel(panelPrincipal) >= 0) {

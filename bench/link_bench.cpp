@@ -7,18 +7,10 @@
 // The last two are raw transaction rates (target: the engine at least as fast).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
-#include <vector>
 
-#include <netinet/in.h>
-#include <sys/select.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "bench/loopback_server.h"
 #include "link/engine.h"
 #include "link/frames.h"
 #include "link/link_control.h"
@@ -34,78 +26,8 @@ namespace {
 
 constexpr int REGISTERS = 68;  // the largest read of the program
 
-// Serves any number of connections on one context, one request at a time.
-class Server {
-public:
-    Server() {
-        map_ = modbus_mapping_new(0, 0, 1000, 0);
-        ctx_ = modbus_new_tcp("127.0.0.1", 0);
-        listenFd_ = modbus_tcp_listen(ctx_, 4);
-        sockaddr_in a{};
-        socklen_t len = sizeof a;
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~Server() {
-        stop_ = true;
-        thread_.join();
-        for (int fd : clients_) close(fd);
-        close(listenFd_);
-        modbus_free(ctx_);
-        modbus_mapping_free(map_);
-    }
-    int port() const { return port_; }
-
-private:
-    void run() {
-        uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
-        while (!stop_) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(listenFd_, &set);
-            int top = listenFd_;
-            for (int fd : clients_) {
-                FD_SET(fd, &set);
-                top = std::max(top, fd);
-            }
-            timeval tv{0, 50000};
-            if (select(top + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
-            if (FD_ISSET(listenFd_, &set)) {
-                const int fd = accept(listenFd_, nullptr, nullptr);
-                if (fd >= 0) clients_.push_back(fd);
-            }
-            for (std::size_t i = 0; i < clients_.size();) {
-                const int fd = clients_[i];
-                if (!FD_ISSET(fd, &set)) {
-                    ++i;
-                    continue;
-                }
-                modbus_set_socket(ctx_, fd);
-                const int n = modbus_receive(ctx_, query);
-                if (n > 0) {
-                    modbus_reply(ctx_, query, n, map_);
-                    ++i;
-                } else if (n == -1) {
-                    close(fd);
-                    clients_.erase(clients_.begin() + static_cast<long>(i));
-                } else {
-                    ++i;
-                }
-            }
-        }
-    }
-    modbus_t* ctx_;
-    modbus_mapping_t* map_;
-    int listenFd_;
-    int port_ = 0;
-    std::vector<int> clients_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-Server& server() {
-    static Server s;
+LoopbackServer& server() {
+    static LoopbackServer s;
     return s;
 }
 

@@ -20,18 +20,19 @@ void Tabla(Lectura& l, std::initializer_list<Columna> columnas) {
 
 unsigned Campo(float slot) { return static_cast<unsigned>(slot); }  // slots hold unsigned integers exactly
 
-// Six settings per output: +0 integer, +1 tenths, +2 item, +3..+5 tenths
-// (those three do not apply while the item is above 4).
+// Six settings per output, named as the screens label them: Mode (+0),
+// Setpoint (+1, tenths), Item (+2), Value 1-3 (+3..+5, tenths; they do not
+// apply while the item is above 4).
 void Salidas(const ConfSalidas& s, Lectura& l) {
     for (int n = 0; n < 2; ++n) {
         const float* o = s + n * SALIDA_AJUSTES;
         const std::string p = "output_" + std::to_string(n + 1) + ".";
-        l.datos.push_back({p + "setting_0", Entero(Campo(o[0])), ""});
-        l.datos.push_back({p + "setting_1", Decimas(Campo(o[1])), ""});
+        l.datos.push_back({p + "mode", Entero(Campo(o[0])), ""});
+        l.datos.push_back({p + "setpoint", Decimas(Campo(o[1])), ""});
         l.datos.push_back({p + "item", Entero(Campo(o[SALIDA_ITEM])), ""});
         const bool aplica = Campo(o[SALIDA_ITEM]) <= SALIDA_ITEM_MAX_CON_AJUSTES;
         for (int k = 3; k <= 5; ++k) {
-            l.datos.push_back({p + "setting_" + std::to_string(k), aplica ? Decimas(Campo(o[k])) : Texto("n/a"), ""});
+            l.datos.push_back({p + "value_" + std::to_string(k - 2), aplica ? Decimas(Campo(o[k])) : Texto("n/a"), ""});
         }
     }
 }
@@ -119,10 +120,12 @@ int Configuracion(const Conexion& c, Lectura& l) {
     if (Pruv_KAVRO_Conf_Basica(c.puerto, c.unidad, basica, Telefono, c.tcpPuerto, c.ip) != 1) return -1;
     if (Pruv_KAVRO_Leer_Conf_Alarm(c.puerto, c.unidad, alarma, Telefono, c.tcpPuerto, c.ip) != 1) return -1;
     Salidas(salidas, l);
-    for (int k : {0, 1, 3, 4, 5}) l.datos.push_back({"demand_" + std::to_string(k), Entero(Campo(demanda[k])), ""});
-    for (int k : {0, 1, 2}) l.datos.push_back({"basic_" + std::to_string(k), Entero(Campo(basica[k])), ""});
-    l.datos.push_back({"alarm_1", Decimas(Campo(alarma[0])), ""});
-    l.datos.push_back({"alarm_2", Decimas(Campo(alarma[2])), ""});
+    // Demand 1-5 are slots 0, 1, 3, 4, 5; Basic 1-3 slots 0-2.
+    int n = 1;
+    for (int k : {0, 1, 3, 4, 5}) l.datos.push_back({"demand_" + std::to_string(n++), Entero(Campo(demanda[k])), ""});
+    for (int k : {0, 1, 2}) l.datos.push_back({"basic_" + std::to_string(k + 1), Entero(Campo(basica[k])), ""});
+    l.datos.push_back({"alarm_1", Decimas(Campo(alarma[0])), "V"});
+    l.datos.push_back({"alarm_2", Decimas(Campo(alarma[2])), "V"});
     Tabla(l, {{"rated_current", "A"}, {"digits", ""}, {"places", ""}});
     for (int k = 1; k <= CIRCUITOS; ++k) {
         const unsigned digitos = Campo(ct[k - 1]);

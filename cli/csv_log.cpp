@@ -1,5 +1,6 @@
 #include "cli/csv_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,7 @@
 
 #include "cli/errors.h"
 #include "cli/readout.h"
+#include "platform/local_time.h"
 
 namespace kavro::cli {
 namespace {
@@ -46,10 +48,14 @@ std::string FilaRegistro(const std::string& marcaTiempo, const Muestra& m) {
     return s + "\n";
 }
 
+std::string FilaHueco(const std::string& marcaTiempo) {
+    // One comma per value: as many fields as a data row, all but the time empty.
+    return marcaTiempo + std::string(1 + 4 * CIRCUITOS, ',') + "\n";
+}
+
 std::string MarcaTiempo(std::chrono::system_clock::time_point t) {
     const std::time_t segundos = std::chrono::system_clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&segundos, &local);
+    const std::tm local = HoraLocal(segundos);
     char fecha[32], zona[8];
     std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &local);
     std::strftime(zona, sizeof zona, "%z", &local);  // +0200
@@ -59,52 +65,89 @@ std::string MarcaTiempo(std::chrono::system_clock::time_point t) {
 }
 
 int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const volatile std::sig_atomic_t* parar,
-              std::FILE* errores) {
-    std::FILE* f = std::fopen(r.archivo.c_str(), "ab");
+              std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir, ResumenRegistro* resumen) {
+    const bool salidaEstandar = r.archivo == "-";
+    const std::string nombre = salidaEstandar ? "standard output" : r.archivo;
+    std::FILE* f = salidaEstandar ? stdout : std::fopen(r.archivo.c_str(), "ab");
     if (f == nullptr) {
         std::fprintf(errores, "kavro-cli: cannot open %s: %s\n", r.archivo.c_str(), std::strerror(errno));
         return 1;
     }
-    // In append mode the position starts at the end: 0 means a new or empty file.
-    std::fseek(f, 0, SEEK_END);
-    if (std::ftell(f) == 0) {
-        const std::string cabecera = CabeceraRegistro();
-        if (std::fwrite(cabecera.data(), 1, cabecera.size(), f) != cabecera.size() || std::fflush(f) != 0) {
-            std::fprintf(errores, "kavro-cli: cannot write %s: %s\n", r.archivo.c_str(), std::strerror(errno));
-            std::fclose(f);
-            return 1;
-        }
-    }
+    auto cerrar = [&] { return salidaEstandar ? std::fflush(f) : std::fclose(f); };
+    auto escribir = [&](const std::string& texto) {
+        if (std::fwrite(texto.data(), 1, texto.size(), f) == texto.size() && std::fflush(f) == 0) return true;
+        std::fprintf(errores, "kavro-cli: cannot write %s: %s\n", nombre.c_str(), std::strerror(errno));
+        cerrar();
+        return false;
+    };
+    // In append mode the position starts at the end: 0 means a new or empty
+    // file. Standard output always gets the header.
+    if (!salidaEstandar) std::fseek(f, 0, SEEK_END);
+    if ((salidaEstandar || std::ftell(f) == 0) && !escribir(CabeceraRegistro())) return 1;
 
-    int resultado = 0;
-    const auto inicio = std::chrono::steady_clock::now();
+    ResumenRegistro cuenta;
+    using Reloj = std::chrono::steady_clock;
+    const auto inicio = Reloj::now();
     const auto paso = std::chrono::duration<double>(r.intervalo);
-    for (long n = 0; (r.cuenta == 0 || n < r.cuenta) && !*parar; ++n) {
+    const auto aDuracion = [](double s) { return std::chrono::duration_cast<Reloj::duration>(std::chrono::duration<double>(s)); };
+    const auto fin = r.duracion > 0 ? inicio + aDuracion(r.duracion) : Reloj::time_point::max();
+    const auto tickDe = [&](long n) { return inicio + std::chrono::duration_cast<Reloj::duration>(paso * static_cast<double>(n)); };
+
+    bool enLinea = true;
+    double pausa = 0;
+    auto proximoIntento = inicio;
+    long tick = 0;
+    for (long intentos = 0; r.cuenta == 0 || intentos < r.cuenta; ++intentos) {
         // Each read starts on its own tick of the interval, so slow reads do
         // not push the later ones back; a read that overran its interval is
-        // followed at once by the next.
-        const auto tick = inicio + std::chrono::duration_cast<std::chrono::steady_clock::duration>(paso * static_cast<double>(n));
-        while (!*parar && std::chrono::steady_clock::now() < tick) {
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(PASO_ESPERA, tick - std::chrono::steady_clock::now()));
+        // followed at once by the next. After a failure the reopening waits
+        // for the first tick after its pause.
+        while (tick > 0 && tickDe(tick) < proximoIntento) ++tick;
+        const auto momento = tickDe(tick++);
+        if (momento >= fin) break;
+        while (!*parar && Reloj::now() < momento) {
+            std::this_thread::sleep_for(std::min<Reloj::duration>(PASO_ESPERA, momento - Reloj::now()));
         }
         if (*parar) break;
+
         const std::string marca = MarcaTiempo(std::chrono::system_clock::now());
+        std::string motivo;
         Muestra m{};
-        if (leer(m) != 1) {
-            std::fprintf(errores, "kavro-cli: %s: read failed, no row written: %s\n", marca.c_str(), ExplicarUltimoFallo().c_str());
-            std::fflush(errores);
-            resultado = 1;
+        bool leida = false;
+        if (enLinea || !reabrir || reabrir(motivo) == 1) {
+            leida = leer(m) == 1;
+            if (!leida) motivo = ExplicarUltimoFallo();
+        }
+        if (leida) {
+            if (!enLinea) {
+                std::fprintf(errores, "kavro-cli: %s: link back, logging again\n", marca.c_str());
+                std::fflush(errores);
+            }
+            enLinea = true;
+            if (!escribir(FilaRegistro(marca, m))) return 1;
+            ++cuenta.filas;
             continue;
         }
-        const std::string fila = FilaRegistro(marca, m);
-        if (std::fwrite(fila.data(), 1, fila.size(), f) != fila.size() || std::fflush(f) != 0) {
-            std::fprintf(errores, "kavro-cli: cannot write %s: %s\n", r.archivo.c_str(), std::strerror(errno));
-            std::fclose(f);
-            return 1;
+
+        ++cuenta.fallidas;
+        pausa = enLinea ? r.pausaMinima : std::min(2 * pausa, r.pausaMaxima);
+        if (enLinea) {
+            ++cuenta.huecos;
+            std::fprintf(errores, "kavro-cli: %s: read failed, link lost: %s; reopening in %g s\n", marca.c_str(),
+                         motivo.c_str(), pausa);
+            if (!escribir(FilaHueco(marca))) return 1;
+        } else {
+            std::fprintf(errores, "kavro-cli: %s: still no link: %s; next try in %g s\n", marca.c_str(), motivo.c_str(), pausa);
         }
+        std::fflush(errores);
+        enLinea = false;
+        proximoIntento = Reloj::now() + aDuracion(pausa);
     }
-    if (std::fclose(f) != 0) return 1;
-    return resultado;
+    std::fprintf(errores, "kavro-cli: log ended: %ld rows written, %ld reads failed, %ld gaps\n", cuenta.filas,
+                 cuenta.fallidas, cuenta.huecos);
+    if (resumen) *resumen = cuenta;
+    if (cerrar() != 0) return 1;
+    return cuenta.fallidas > 0 ? 1 : 0;
 }
 
 }  // namespace kavro::cli

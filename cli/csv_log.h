@@ -1,4 +1,5 @@
-// The `log` command: one CSV row per successful read at a fixed interval.
+// The `log` command: one CSV row per successful read at a fixed interval,
+// riding out link failures.
 #pragma once
 
 #include <chrono>
@@ -15,22 +16,49 @@ namespace kavro::cli {
 std::string CabeceraRegistro();
 // One complete row, line end included.
 std::string FilaRegistro(const std::string& marcaTiempo, const Muestra& m);
+// The row that marks a gap: the time of the first failed read, every value
+// empty (as many fields as a data row).
+std::string FilaHueco(const std::string& marcaTiempo);
 // Local time in ISO 8601 with the UTC offset: 2024-05-01T12:00:05+02:00.
 std::string MarcaTiempo(std::chrono::system_clock::time_point t);
 
+// Pause before reopening the link after a failed read: it doubles with every
+// failed attempt of the same gap, from the first value up to the second.
+constexpr double PAUSA_REAPERTURA_MINIMA = 1.0;   // s
+constexpr double PAUSA_REAPERTURA_MAXIMA = 60.0;  // s
+
 struct Registro {
-    std::string archivo;
+    std::string archivo;  // "-": standard output
     double intervalo;     // seconds between the starts of two reads
-    long cuenta;          // reads to make; 0 without limit
+    long cuenta;          // reads to make (failed ones included); 0 without limit
+    double duracion = 0;  // seconds from the start after which no read starts; 0 without limit
+    double pausaMinima = PAUSA_REAPERTURA_MINIMA;
+    double pausaMaxima = PAUSA_REAPERTURA_MAXIMA;
+};
+
+// What the log did, for its summary line.
+struct ResumenRegistro {
+    long filas = 0;    // data rows written
+    long fallidas = 0; // reads (and reopenings) that failed
+    long huecos = 0;   // runs of failed reads, each marked by one gap row
 };
 
 // Appends rows to the file (a header first when it is new or empty) until the
-// count is reached or *parar becomes non-zero, which the wait between reads
-// notices within a few hundredths of a second. A failed read writes nothing
-// and is reported on `errores`; logging goes on. Each row is written whole and
-// flushed. Result: 0 every read succeeded, 1 some read failed or the file
-// could not be opened or written.
+// count, the duration, or *parar becomes non-zero, which the waits notice
+// within a few hundredths of a second. Reads start on the ticks of the
+// interval.
+//
+// A failed read writes no data row. The first failure of a run writes one gap
+// row and reports the link lost on `errores`; the link is then reopened
+// (`reabrir`, when given) before the next read, no sooner than the pause after
+// the failure, on the first tick after it. The pause doubles while the
+// attempts keep failing, within [pausaMinima, pausaMaxima]. The first good
+// read after a gap reports the link back. Each row is written whole and
+// flushed. At the end one summary line goes to `errores`.
+// Result: 0 every read succeeded, 1 some read failed or the file could not be
+// opened or written.
 int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const volatile std::sig_atomic_t* parar,
-              std::FILE* errores);
+              std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir = {},
+              ResumenRegistro* resumen = nullptr);
 
 }  // namespace kavro::cli

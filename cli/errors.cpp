@@ -1,6 +1,10 @@
 #include "cli/errors.h"
 
+#include <cstdio>
+
+#include "cli/trace.h"
 #include "link/engine.h"
+#include "link/frame_trace.h"
 #include "link/transaction_detail.h"
 #include "meter/block_io.h"
 #include "platform/tcp.h"
@@ -13,7 +17,16 @@ std::string ExplicarResultado(int resultado) {
     case MODBUS_OK: texto = "success"; break;
     case MODBUS_SIN_RESPUESTA: texto = "no reply from the meter, or the request could not be written"; break;
     case MODBUS_ERROR_CRC: texto = "CRC error in the reply"; break;
-    case MODBUS_EXCEPCION: texto = "exception reply from the meter (or no server address)"; break;
+    case MODBUS_EXCEPCION:
+        // The exception reply is in the reply buffer: unit, function | 0x80, code.
+        if (Buffer_Rx_Modbus[1] & 0x80) {
+            char t[80];
+            std::snprintf(t, sizeof t, "exception %02X %s from the meter", Buffer_Rx_Modbus[2], Pruv_NombreExcepcion(Buffer_Rx_Modbus[2]));
+            texto = t;
+        } else {
+            texto = "exception reply from the meter (or no server address)";
+        }
+        break;
     case MODBUS_TCP_TIEMPO: texto = "no reply within the TCP wait"; break;
     case MODBUS_TCP_CERRADO: texto = "the meter closed the connection"; break;
     case MODBUS_OCUPADO: texto = "a transaction is already in progress"; break;
@@ -27,10 +40,16 @@ std::string ExplicarUltimoFallo() {
     std::string registros = "registers " + std::to_string(t.inicio) + "-" + std::to_string(t.inicio + t.cantidad - 1);
     if (t.cantidad == 1) registros = "register " + std::to_string(t.inicio);
     if (t.respuestaAjena) return registros + ": the reply does not carry the requested registers";
+    std::string texto = registros + ": " + ExplicarResultado(t.resultado);
     // What the link saw, e.g. a reply that did not answer the request.
     const int detalle = Pruv_DetalleTransaccion();
-    if (detalle == DETALLE_NINGUNO) return registros + ": " + ExplicarResultado(t.resultado);
-    return registros + ": " + ExplicarResultado(t.resultado) + ": " + Pruv_TextoDetalle(detalle);
+    if (detalle != DETALLE_NINGUNO) texto += std::string(": ") + Pruv_TextoDetalle(detalle);
+    // No usable reply: say what came back, and which setting may be wrong.
+    if (t.resultado == MODBUS_SIN_RESPUESTA || t.resultado == MODBUS_TCP_TIEMPO || t.resultado == MODBUS_ERROR_CRC) {
+        const std::string pista = PistaDeEnmarcado();
+        if (!pista.empty()) texto += "; " + pista;
+    }
+    return texto;
 }
 
 }  // namespace kavro::cli

@@ -1,9 +1,13 @@
 #include "cli/link_open.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "cli/trace.h"
+#include "link/engine.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/timing.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
 
@@ -13,7 +17,40 @@ constexpr int COLA_SERIE = 4096;
 // A device given by path is opened under this port number; the engine then
 // addresses it by number like any other serial port.
 constexpr int PUERTO_DISPOSITIVO = 1;
+TiemposModbus tiempos = TIEMPOS_MODBUS;
+std::optional<double> pausaElegida;  // --pause, seconds
+
+void aplicarPausa() {
+    if (!pausaElegida) return;
+    tiempos.pausa = *pausaElegida;
+    tiempos.pausaTrasEscrituraTCP = *pausaElegida;
+    // A shortened pause is the user's choice for a faster gateway: then the
+    // pause that ends a transaction is only kept before the next one, and a
+    // command's last transaction costs none.
+    Pruv_Modbus_PausaFinalDiferida(*pausaElegida < TIEMPOS_MODBUS.pausa ? 1 : 0);
+}
 }  // namespace
+
+void AjustarEspera(double segundos, int intentos) {
+    tiempos = TIEMPOS_MODBUS;
+    tiempos.intentosSerie = intentos;
+    tiempos.serieRespuesta = segundos;
+    const int pasos = static_cast<int>(segundos / tiempos.pasoEsperaTCP + 0.5);
+    tiempos.pasosModbusTCP = pasos;
+    tiempos.pasosRtuTCP = pasos;
+    aplicarPausa();
+    Pruv_Modbus_FijarTiempos(&tiempos);
+}
+
+void AjustarEnlace(const Opciones& o) {
+    pausaElegida = o.pausa;
+    aplicarPausa();
+    if (o.espera)
+        AjustarEspera(*o.espera, TIEMPOS_MODBUS.intentosSerie);
+    else
+        Pruv_Modbus_FijarTiempos(&tiempos);
+    ObservarEnlace(o.traza, stderr, o.enlace == Enlace::Tcp);
+}
 
 int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error) {
     Identidad = static_cast<std::uint8_t>(o.unidad);

@@ -9,6 +9,12 @@
 
 namespace kavro::cli {
 
+// Reply wait of --timeout (the engine's own waits without it) and frame
+// trace of --trace, for the whole run. Called once before the link opens.
+void AjustarEnlace(const Opciones& o);
+// The same with `intentos` serial attempts per request (scan: 1).
+void AjustarEspera(double segundos, int intentos);
+
 // Opens the link the options name and fills the link globals and `c`.
 // 1, or -1 with a one-line reason in `error`.
 int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error);

@@ -1,5 +1,6 @@
-// kavro-cli: the meter's values without the window, for scripts, logging and
-// a quick check of a link. Failures go to standard error; nothing pops up.
+// kavro-cli: the meter's values without the window, for scripts, logging,
+// commissioning and a quick check of a link. Failures go to standard error;
+// nothing pops up.
 #include <QCoreApplication>
 
 #include <csignal>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include "cli/block_reads.h"
+#include "cli/commands.h"
 #include "cli/csv_log.h"
 #include "cli/errors.h"
 #include "cli/link_open.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "platform/arguments.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -22,6 +26,10 @@ constexpr int SALIDA_ARGUMENTOS = 2;
 volatile std::sig_atomic_t parar = 0;
 
 extern "C" void AlInterrumpir(int) { parar = 1; }
+
+// The link's pop-ups (a server that closed the connection) say nothing the
+// tool does not explain itself on standard error.
+int SinVentanas(int, const char*, const char*) { return 0; }
 
 }  // namespace
 
@@ -37,10 +45,17 @@ int main(int argc, char* argv[]) {
         std::fputs(Ayuda(o.comando).c_str(), stdout);
         return 0;
     }
+    if (o.version) {
+        std::printf("%s\n", Pruv_TextoVersion("kavro-cli").c_str());
+        return 0;
+    }
 
     // The serial platform runs on the toolkit's core; no event loop is started.
     QCoreApplication app(argc, argv);
+    UI_SetPopupHook(SinVentanas);
+    if (o.comando == Comando::Puertos) return ListarPuertos(stdout, stderr) == 1 ? 0 : SALIDA_FALLO;
 
+    AjustarEnlace(o);
     Conexion c{};
     std::string error;
     if (AbrirEnlace(o, c, error) != 1) {
@@ -49,7 +64,8 @@ int main(int argc, char* argv[]) {
     }
 
     int salida = 0;
-    if (o.comando == Comando::Leer) {
+    switch (o.comando) {
+    case Comando::Leer: {
         Lectura l;
         if (LeerBloqueMedidor(o.bloque, c, l) != 1) {
             std::fprintf(stderr, "kavro-cli: reading %s failed: %s\n", o.bloque.c_str(), ExplicarUltimoFallo().c_str());
@@ -58,11 +74,29 @@ int main(int argc, char* argv[]) {
             const std::string texto = Formatear(l, o.formato);
             std::fwrite(texto.data(), 1, texto.size(), stdout);
         }
-    } else {
+        break;
+    }
+    case Comando::Registrar: {
         std::signal(SIGINT, AlInterrumpir);
         std::signal(SIGTERM, AlInterrumpir);
-        const Registro r{o.salida, o.intervalo, o.cuenta.value_or(0)};
-        salida = Registrar(r, [&c](Muestra& m) { return LeerMuestra(c, m); }, &parar, stderr);
+        const Registro r{o.salida, o.intervalo, o.cuenta.value_or(0), o.duracion};
+        // A failed read may have left the link dead (connection closed,
+        // adapter unplugged): it is closed and opened afresh.
+        auto reabrir = [&](std::string& motivo) {
+            CerrarEnlace(c);
+            return AbrirEnlace(o, c, motivo);
+        };
+        salida = Registrar(r, [&c](Muestra& m) { return LeerMuestra(c, m); }, &parar, stderr, reabrir);
+        break;
+    }
+    case Comando::ConfigExportar: salida = ExportarConfiguracion(o, c, stdout, stderr) == 1 ? 0 : SALIDA_FALLO; break;
+    case Comando::ConfigImportar: salida = ImportarConfiguracion(o, c, stdout, stderr) == 1 ? 0 : SALIDA_FALLO; break;
+    case Comando::Explorar:
+        std::signal(SIGINT, AlInterrumpir);
+        salida = ExplorarUnidades(o, c, &parar, stdout, stderr) == 1 ? 0 : SALIDA_FALLO;
+        break;
+    case Comando::Puertos:
+    case Comando::Ninguno: break;
     }
     CerrarEnlace(c);
     if (std::fflush(stdout) != 0) salida = SALIDA_FALLO;

@@ -9,7 +9,7 @@
 namespace kavro::cli {
 
 enum class Enlace { Ninguno, Tcp, Serie };
-enum class Comando { Ninguno, Leer, Registrar };
+enum class Comando { Ninguno, Leer, Registrar, ConfigExportar, ConfigImportar, Explorar, Puertos };
 enum class Formato { Tabla, Csv, Json };
 // Framing on TCP: by the port rule (502 Modbus TCP, any other RTU over TCP) or forced.
 enum class TramaTcp { PorPuerto, ModbusTcp, Rtu };
@@ -31,9 +31,18 @@ struct Opciones {
     Formato formato = Formato::Tabla;
     double intervalo = 0;           // log --interval SECONDS
     std::optional<long> cuenta;     // log --count N
-    std::string salida;             // log --out FILE
+    double duracion = 0;            // log --duration SECONDS, 0 without limit
+    std::string salida;             // log --out FILE, "-" standard output
+    std::string archivoConfig;      // config export|import FILE, "-" standard output / input
+    bool simulacro = false;         // config import --dry-run
+    int primeraUnidad = 1, ultimaUnidad = 247;  // scan --units FIRST-LAST
+
+    std::optional<double> espera;   // --timeout SECONDS: reply wait per request
+    std::optional<double> pausa;    // --pause MS, in seconds: the quiet time between transactions
+    bool traza = false;             // --trace: every frame on standard error
 
     bool ayuda = false;             // --help: print help for `comando` (or the tool) and stop
+    bool version = false;           // --version: print the version and stop
 };
 
 // What parsing gave: options, or a one-line error (exit status 2).

@@ -13,7 +13,7 @@ struct Valor {
 };
 
 struct Dato {
-    std::string nombre;   // "voltage", "output_1.setting_1"
+    std::string nombre;   // "voltage", "output_1.setpoint"
     Valor valor;
     std::string unidad;   // "V", "" when none
 };

@@ -48,7 +48,7 @@ void MensajeErrorCon(const char* formato, const char* texto) {
 }  // namespace
 
 std::string Pruv_DirectorioIdiomas() {
-    return directorioIdiomas.empty() ? ProgramDirectory() : directorioIdiomas;
+    return directorioIdiomas.empty() ? DataDirectory() : directorioIdiomas;
 }
 
 void Pruv_FijarDirectorioIdiomas(const char* dir) { directorioIdiomas = dir == nullptr ? "" : dir; }

@@ -31,7 +31,7 @@ int Pruv_GuardarIdioma(int idioma);
 int Pruv_LeerIdioma(int* idioma);
 
 // Builds a new text table from section `idioma` (from 1) of the language
-// file: max(500, items) entries, all "NO DEF", then entries 0, 1, 2, ...
+// file: max(ETIQUETAS_MINIMO, items) entries, all "NO DEF", then entries 0, 1, 2, ...
 // from keys "0000", "0001", ... up to the first missing key. 1 and *tabla on
 // success; otherwise the "Error" message has been shown (section not found,
 // not enough memory), *tabla is untouched and the result is negative.

@@ -5,7 +5,10 @@
 #pragma once
 
 // At least this many entries; an entry the file does not supply reads "NO DEF".
-constexpr int ETIQUETAS_MINIMO = 500;
+// Above every entry the program reads (the highest in use is below 600), so
+// that a language file from an older version still gives "NO DEF" for the
+// texts it lacks instead of a table too short.
+constexpr int ETIQUETAS_MINIMO = 600;
 extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
 
 // The table in force. Read entries through it at the moment they are needed.
@@ -47,6 +50,21 @@ enum EntradaTexto {
     TXT_CIRCUITO = 449,
     TXT_TOTAL_ENERGIA_1 = 450,
     TXT_TOTAL_ENERGIA_2 = 451,
+    // The windows' status line.
+    TXT_ENLACE_APAGADO = 452,
+    TXT_ENLACE_CONECTADO = 453,
+    TXT_ENLACE_ENVIANDO = 454,
+    TXT_ENLACE_ESPERANDO = 455,
+    TXT_ENLACE_FALLO = 456,
+    TXT_ULTIMA_LECTURA = 457,
+    TXT_SIN_LECTURA = 458,
+    TXT_LECTURA_DETENIDA = 459,
+    TXT_LECTURA_FALLIDA = 460,
+    TXT_ENLACE_EXCEPCION = 461,
+    TXT_ENLACE_CERRADO = 462,
+    TXT_ENLACE_ERROR_TCP = 463,
+    TXT_ENLACE_OCUPADO = 464,
+    TXT_ENLACE_NO_COINCIDE = 465,
 };
 
 // Builds the text table at start-up (font check, language choice, loading).

@@ -1,15 +1,19 @@
 // Start-up option: "--connect tcp://HOST:PORT" or "--connect COMn", with an
-// optional "--unit N" (both also as --name=value). The main window's link
+// optional "--unit N" (both also as --name=value, split as every program of
+// the system splits its command line). The main window's link
 // controls are filled and the link toggle switched on, exactly as an operator
 // would, so a failure shows the usual link message and leaves the link off.
 #include "link/link_control.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "link/link_settings.h"
+#include "platform/arguments.h"
 #include "platform/ui.h"
 
 #include "kavro_uir.h"
@@ -39,28 +43,6 @@ bool empiezaSinMayusculas(const std::string& texto, const char* prefijo) {
     return true;
 }
 
-// The value of "--name value" or "--name=value"; false when not given.
-// *sinValor is set when the option is the last argument and has no value.
-bool opcion(int argc, char* argv[], const char* nombre, std::string* valor, bool* sinValor) {
-    const std::size_t n = std::strlen(nombre);
-    for (int i = 1; i < argc; ++i) {
-        if (!argv[i]) continue;
-        if (std::strcmp(argv[i], nombre) == 0) {
-            if (i + 1 >= argc || !argv[i + 1]) {
-                *sinValor = true;
-                return true;
-            }
-            *valor = argv[i + 1];
-            return true;
-        }
-        if (std::strncmp(argv[i], nombre, n) == 0 && argv[i][n] == '=') {
-            *valor = argv[i] + n + 1;
-            return true;
-        }
-    }
-    return false;
-}
-
 int rechazar(const std::string& motivo) {
     MessagePopup("Error", motivo.c_str());
     return -1;
@@ -77,16 +59,19 @@ bool fijar(int panel, int control, int valor) {
 }  // namespace
 
 int KAVRO_Opcion_Conectar(int panelPrincipal, int argc, char* argv[]) {
-    std::string destino;
-    bool sinValor = false;
-    if (!opcion(argc, argv, "--connect", &destino, &sinValor)) return 0;
-    if (sinValor) return rechazar("The option --connect needs a value: tcp://HOST:PORT or COMn.");
+    // The toolkit takes options of its own (-platform, -style): unknown ones
+    // are left to it. The only error left is a value missing at the end.
+    const std::vector<std::string> args(argv + 1, argv + std::max(argc, 1));
+    const LineaDeOrdenes linea = Pruv_PartirArgumentos(args, {{"--connect", true}, {"--unit", true}}, true);
+    const bool faltaConectar = !linea.error.empty() && linea.error.rfind("--connect", 0) == 0;
+    if (!Pruv_TieneOpcion(linea, "--connect") && !faltaConectar) return 0;
+    if (faltaConectar) return rechazar("The option --connect needs a value: tcp://HOST:PORT or COMn.");
+    const std::string destino = Pruv_ValorOpcion(linea, "--connect");
 
-    std::string unidad;
-    bool unidadSinValor = false;
+    const std::string unidad = Pruv_ValorOpcion(linea, "--unit");
     long identidad = -1;
-    if (opcion(argc, argv, "--unit", &unidad, &unidadSinValor)) {
-        identidad = unidadSinValor ? -1 : numero(unidad, 0, UNIDAD_MAXIMA);
+    if (Pruv_TieneOpcion(linea, "--unit") || !linea.error.empty()) {
+        identidad = numero(unidad, 0, UNIDAD_MAXIMA);
         if (identidad < 0) return rechazar("Invalid value for --unit: \"" + unidad + "\". Use a number from 0 to 255.");
     }
 

@@ -6,15 +6,18 @@
 
 #include "lang/text_table.h"
 #include "link/error_reporter.h"
+#include "link/frame_trace.h"
 #include "link/frames.h"
 #include "link/indicator.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/link_state.h"
 #include "link/quiet_line.h"
 #include "link/reply_match.h"
 #include "link/timing.h"
 #include "link/transaction_detail.h"
 #include "platform/clock.h"
+#include "platform/live_wait.h"
 #include "platform/program_name.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
@@ -26,6 +29,8 @@ namespace {
 
 TiemposModbus tiempos = TIEMPOS_MODBUS;
 bool enCurso = false;
+bool pausaFinalDiferida = false;
+double finDeLaPausa = 0.0;  // Timer(): no request goes out before it (deferred pause)
 
 const char* entrada(int n) {
     if (!etiqueta || !etiqueta[n]) return "";
@@ -48,7 +53,7 @@ void informar(int showErrors, int texto, bool conSalto, const char* direccion, i
 
 void destelloDeError() {
     Pruv_Indicador(INDICADOR_ERROR);
-    Delay(tiempos.pausa);
+    EsperaViva_Pausa(tiempos.pausa);
     Pruv_Indicador(INDICADOR_REPOSO);
 }
 
@@ -58,7 +63,10 @@ int fallo(int resultado) {
 }
 
 int exito() {
-    Delay(tiempos.pausa);
+    if (pausaFinalDiferida)
+        finDeLaPausa = Timer() + tiempos.pausa;
+    else
+        EsperaViva_Pausa(tiempos.pausa);
     Pruv_Indicador(INDICADOR_REPOSO);
     return MODBUS_OK;
 }
@@ -97,6 +105,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     int largo = 0;
     while (intentos > 0 && !cabecera) {
         Pruv_Indicador(INDICADOR_ENVIANDO);
+        Pruv_ObservarTrama(TRAMA_ENVIADA, request, largoTrama, TRAMA_RTU);
         if (ComWrt(port, request, largoTrama) != largoTrama) {
             // Queues and time-out stay as they are.
             detalle = DETALLE_ESCRITURA;
@@ -104,8 +113,10 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
             destelloDeError();
             continue;
         }
+        Pruv_Enlace_PeticionEnviada();
         SetComTime(port, tiempos.serieRespuesta);
         if (const int n = ComRd(port, reply, 3); n < 3) {
+            Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, n, TRAMA_RTU);
             detalle = n > 0 ? DETALLE_RESPUESTA_CORTADA : DETALLE_SIN_RESPUESTA;
             agotado = true;
             FlushInQ(port);
@@ -125,6 +136,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
             if (n > 0) largo += n;
             cortada = n < resto;
         }
+        Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, largo, TRAMA_RTU);
     }
     if (agotado || cortada) Pruv_Serie_MarcarLinea(port);
     if (!cabecera) {
@@ -169,7 +181,8 @@ int esperarRespuestaTCP(int pasos, const PeticionTCP& p, unsigned char* reply) {
             Pruv_FijarDetalleTransaccion(Pruv_RecepcionDetalle(recepcion));
             return MODBUS_TCP_TIEMPO;
         }
-        ProcessTCPEventsWait(resta);
+        ProcessTCPEventsWait(std::min(resta, ESPERA_VIVA_PASO));
+        EsperaViva_Atender();
         if (TCP_Rx_Status == 2) {
             Pruv_FijarDetalleTransaccion(DETALLE_CERRADA);
             return MODBUS_TCP_CERRADO;
@@ -182,6 +195,7 @@ int esperarRespuestaTCP(int pasos, const PeticionTCP& p, unsigned char* reply) {
             const int n = std::clamp(TCP_Bytes_Rx, 0, static_cast<int>(sizeof Buffer_Rx_TCP));
             TCP_Rx_Status = 0;
             Pruv_RecepcionAnadir(recepcion, Buffer_Rx_TCP, n);
+            Pruv_ObservarTrama(TRAMA_RECIBIDA, Buffer_Rx_TCP, n, p.mbap ? TRAMA_MBAP : TRAMA_RTU);
             const int r = Pruv_RecepcionBuscar(p, recepcion, reply);
             if (r != 0) {
                 Pruv_FijarDetalleTransaccion(recepcion.detalle);
@@ -246,9 +260,10 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
     }
     Pruv_Indicador(INDICADOR_ENVIANDO);
     TCP_Rx_Status = 0;
+    Pruv_ObservarTrama(TRAMA_ENVIADA, trama, largoTrama, mbap ? TRAMA_MBAP : TRAMA_RTU);
     const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
                                         mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
-    if (mbap) Delay(tiempos.pausaTrasEscrituraTCP);
+    if (mbap) EsperaViva_Pausa(tiempos.pausaTrasEscrituraTCP);
     if (escritos != largoTrama) {
         Pruv_FijarDetalleTransaccion(DETALLE_ESCRITURA);
         if (!mbap && escritos > 0) Pruv_TCP_MarcarCaducada();  // part of a frame went out
@@ -274,6 +289,8 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
     }
     enCurso = true;
     Pruv_FijarDetalleTransaccion(DETALLE_NINGUNO);
+    EsperaViva_Inicio();
+    if (pausaFinalDiferida) EsperaViva_Pausa(finDeLaPausa - Timer());
     Pruv_Indicador(INDICADOR_REPOSO);
     int r;
     if (!request || !reply || requestLength < 2 || requestLength > TAM_BUFFER_MODBUS - 2) {
@@ -285,6 +302,8 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
     else
         r = caminoTCP(tcpPort == TCP_PUERTO_MODBUS, request, requestLength, reply, expected, showErrors, tcpPort,
                       serverAddress);
+    Pruv_Enlace_Resultado(r);
+    EsperaViva_Fin();
     enCurso = false;
     return r;
 }
@@ -295,3 +314,8 @@ void Pruv_Modbus_FijarPausas(double seconds) {
 }
 
 void Pruv_Modbus_FijarTiempos(const TiemposModbus* t) { tiempos = t ? *t : TIEMPOS_MODBUS; }
+
+void Pruv_Modbus_PausaFinalDiferida(int activa) {
+    pausaFinalDiferida = activa != 0;
+    finDeLaPausa = 0.0;
+}

@@ -52,10 +52,15 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
 // (link/quiet_line.h), and a TCP connection carrying RTU frames is opened anew
 // (Pruv_TCP_RenovarSiCaducada, link/link_control.h).
 
-// ---- For benchmarks and tests only: the product never calls these ----------
+// ---- For kavro-cli (--timeout, scan), benchmarks and tests: the window never calls these
 // Sets the pause after failed attempts and at the end of every transaction,
 // and the Modbus TCP pause after writing, to `seconds` (0 removes them).
 void Pruv_Modbus_FijarPausas(double seconds);
 // Replaces the whole timing table (link/timing.h); nullptr restores the
 // product's timing, TIEMPOS_MODBUS.
 void Pruv_Modbus_FijarTiempos(const TiemposModbus* tiempos);
+// 1: the pause that ends a successful transaction is kept before the next
+// transaction instead (measured from the end of the last one), so that the
+// last transaction of a command costs no pause; 0 (the default): the pause
+// ends every transaction. For kavro-cli with pauses the user shortened.
+void Pruv_Modbus_PausaFinalDiferida(int activa);

@@ -1,5 +1,7 @@
 #include "link/indicator.h"
 
+#include "link/link_state.h"
+#include "platform/live_wait.h"
 #include "platform/ui.h"
 
 int icono_comunicaciones_barra_tareas = 0;
@@ -20,4 +22,7 @@ void Pruv_Indicador(EstadoIndicador estado) {
     // The platform ignores a handle that names no installed icon (and a file
     // that cannot be loaded), so an uninstalled indicator costs nothing.
     WT_SetTrayIconAttr(icono_comunicaciones_barra_tareas, ATTR_TRAY_ICOFILE, archivo);
+    Pruv_Enlace_Paso(estado);
+    // Painted now, not when the transaction is over: each state shows while it holds.
+    EsperaViva_Atender();
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "link/link_settings.h"
+#include "link/link_state.h"
+#include "platform/live_wait.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
 #include "platform/ui.h"
@@ -102,16 +104,24 @@ void KAVRO_Comunicaciones_On_Off(int panelPrincipal) {
 
 int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int stopBits, unsigned short tcpPort,
                       const char* server) {
-    if (port < static_cast<unsigned>(PUERTO_TCP))
-        return OpenComConfig(static_cast<int>(port), "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
-    Contador_TCP = 1;
-    TCP_Rx_Status = 0;
-    TCP_Bytes_Rx = 0;
-    caducada = false;
-    servidorAbierto[0] = '\0';
-    if (server && std::strlen(server) < sizeof servidorAbierto) std::strcpy(servidorAbierto, server);
-    puertoAbierto = tcpPort;
-    return ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
+    int r;
+    if (port < static_cast<unsigned>(PUERTO_TCP)) {
+        r = OpenComConfig(static_cast<int>(port), "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
+    } else {
+        Contador_TCP = 1;
+        TCP_Rx_Status = 0;
+        TCP_Bytes_Rx = 0;
+        caducada = false;
+        servidorAbierto[0] = '\0';
+        if (server && std::strlen(server) < sizeof servidorAbierto) std::strcpy(servidorAbierto, server);
+        puertoAbierto = tcpPort;
+        // Connecting can take its whole time-out: the window stays alive meanwhile.
+        EsperaViva_Inicio();
+        r = ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
+        EsperaViva_Fin();
+    }
+    Pruv_Enlace_Abierto(r >= 0);
+    return r;
 }
 
 int Pruv_Cerrar_Puerto(int port) {
@@ -121,6 +131,7 @@ int Pruv_Cerrar_Puerto(int port) {
         caducada = false;
         DisconnectFromTCPServer(TCP_handle);
     }
+    Pruv_Enlace_Abierto(false);
     return 0;
 }
 
@@ -157,6 +168,7 @@ int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void*) {
         // link off and on; it is not reopened as a stale one would be.
         caducada = false;
         TCP_Rx_Status = 2;
+        Pruv_Enlace_CerradoPorElServidor();
         MessagePopup(TITULO_TCP, TEXTO_SERVIDOR_CERRO);
         break;
     default: break;

@@ -37,8 +37,24 @@ int FileExists(const char* path, long* size) {
     return 1;
 }
 
+namespace {
+
+// <prefix>/share/kavro for an executable in <prefix>/bin.
+fs::path InstalledDataDirectory() { return fs::path(ProgramDirectory()).parent_path() / "share" / "kavro"; }
+
+}  // namespace
+
 std::string ProgramFile(const char* name) {
     fs::path p(name);
     if (p.has_parent_path()) return p.string();
-    return (fs::path(ProgramDirectory()) / p).string();
+    const fs::path beside = fs::path(ProgramDirectory()) / p;
+    std::error_code ec;
+    if (fs::is_regular_file(beside, ec)) return beside.string();
+    const fs::path installed = InstalledDataDirectory() / p;
+    if (fs::is_regular_file(installed, ec)) return installed.string();
+    return beside.string();
+}
+
+std::string DataDirectory() {
+    return fs::path(ProgramFile("language.ini")).parent_path().string();
 }

@@ -11,6 +11,14 @@ int GetProjectDir(char* dir);
 // 1 when the path names an existing regular file (its size into *size when
 // size is not null), 0 otherwise.
 int FileExists(const char* path, long* size);
-// The directory part of the path: the program directory for run-time files
-// named without a directory.
+// Where a run-time file named without a directory is found: beside the
+// executable when it is there (the build folder, a Windows installation),
+// otherwise in the installed data folder, share/kavro beside the executable's
+// bin folder (found relative to the executable, so a moved prefix keeps
+// working). A name with a directory is returned as it is; a file found in
+// neither place is named beside the executable.
 std::string ProgramFile(const char* name);
+// The folder holding the run-time files: the program directory when it holds
+// language.ini, otherwise the installed data folder when that holds it,
+// otherwise the program directory.
+std::string DataDirectory();

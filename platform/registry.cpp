@@ -4,68 +4,13 @@
 #include <cstring>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
+// On Windows the store is the registry itself: platform/registry_windows.cpp.
 #include <filesystem>
 #include <system_error>
 
 #include "platform/ini.h"
 #include "platform/program_name.h"
-#endif
-
-#ifdef _WIN32
-
-namespace {
-
-HKEY RootKey(int root) {
-    switch (root) {
-        case REGKEY_HKCU: return HKEY_CURRENT_USER;
-        case REGKEY_HKLM: return HKEY_LOCAL_MACHINE;
-        default: return nullptr;
-    }
-}
-
-}  // namespace
-
-int WT_RegReadString(int root, const char* key, const char* valueName, char* buffer, int size, int* length) {
-    HKEY rootKey = RootKey(root);
-    if (rootKey == nullptr || key == nullptr || valueName == nullptr || buffer == nullptr || size < 1) return -1;
-    HKEY h;
-    if (RegOpenKeyExA(rootKey, key, 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return -2;
-    DWORD type = 0;
-    DWORD bytes = 0;
-    LONG rc = RegQueryValueExA(h, valueName, nullptr, &type, nullptr, &bytes);
-    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-        RegCloseKey(h);
-        return -2;
-    }
-    std::string data(bytes + 1, '\0');
-    rc = RegQueryValueExA(h, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(data.data()), &bytes);
-    RegCloseKey(h);
-    if (rc != ERROR_SUCCESS) return -2;
-    std::size_t n = std::strlen(data.c_str());  // the stored terminator is optional
-    if (n + 1 > static_cast<std::size_t>(size)) {
-        buffer[0] = '\0';
-        return -3;
-    }
-    std::memcpy(buffer, data.c_str(), n + 1);
-    if (length != nullptr) *length = static_cast<int>(n);
-    return 0;
-}
-
-int WT_RegWriteString(int root, const char* key, const char* valueName, const char* text) {
-    HKEY rootKey = RootKey(root);
-    if (rootKey == nullptr || key == nullptr || valueName == nullptr || text == nullptr) return -1;
-    HKEY h;
-    if (RegCreateKeyExA(rootKey, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) != ERROR_SUCCESS) return -2;
-    LONG rc = RegSetValueExA(h, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                             static_cast<DWORD>(std::strlen(text) + 1));
-    RegCloseKey(h);
-    return rc == ERROR_SUCCESS ? 0 : -3;
-}
-
-#else
 
 namespace {
 

@@ -1,7 +1,10 @@
 // The settings store: string values under a root and a key path, as in the
 // Windows registry ("SOFTWARE\KAVRO\Language", value "Language").
 //
-// On Windows this is the registry itself. Elsewhere it is one INI file,
+// On Windows this is the registry itself (platform/registry_windows.cpp):
+// when a machine-wide (HKEY_LOCAL_MACHINE) write is refused, as it is for a
+// normal user, the value goes to the same key under HKEY_CURRENT_USER, and
+// reads of a machine-wide value look there first. Elsewhere it is one INI file,
 // $XDG_CONFIG_HOME/KAVRO/registry.ini (~/.config/KAVRO/registry.ini when
 // XDG_CONFIG_HOME is unset or empty), with one section per key named by the
 // root and the key path, e.g. [HKEY_LOCAL_MACHINE\SOFTWARE\KAVRO\Language],

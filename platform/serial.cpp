@@ -4,11 +4,13 @@
 #include <QSerialPort>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "platform/live_wait.h"
 #include "platform/program_name.h"
 
 #if __has_include("platform/registry.h")
@@ -37,6 +39,14 @@ PuertoSerie* abierto(int port) {
 int milisegundosDesde(std::chrono::steady_clock::time_point inicio) {
     using namespace std::chrono;
     return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - inicio).count());
+}
+
+// Blocking waits are cut into slices of this length, between which the
+// interface is attended (platform/live_wait.h).
+constexpr int TRAMO_MS = static_cast<int>(ESPERA_VIVA_PASO * 1000.0);
+
+bool errorDelDispositivo(const QSerialPort& d) {
+    return d.error() != QSerialPort::NoError && d.error() != QSerialPort::TimeoutError;
 }
 
 // Without an application object (the command-line program, tests) the port
@@ -162,7 +172,9 @@ int ComWrt(int port, const unsigned char* buffer, int count) {
     const auto inicio = std::chrono::steady_clock::now();
     while (d.bytesToWrite() > 0) {
         const int resto = p->tiempoMs - milisegundosDesde(inicio);
-        if (resto <= 0 || !d.waitForBytesWritten(resto)) break;
+        if (resto <= 0) break;
+        if (!d.waitForBytesWritten(std::min(resto, TRAMO_MS)) && errorDelDispositivo(d)) break;
+        EsperaViva_Atender();
     }
     const qint64 sinSalir = d.bytesToWrite() - pendientesAntes;
     if (sinSalir <= 0) return count;
@@ -183,22 +195,11 @@ int ComRd(int port, unsigned char* buffer, int count) {
         if (leidos >= count) break;
         const int resto = p->tiempoMs - milisegundosDesde(inicio);
         if (resto <= 0) break;
-        if (!d.waitForReadyRead(resto) && d.bytesAvailable() == 0) {
+        if (!d.waitForReadyRead(std::min(resto, TRAMO_MS)) && d.bytesAvailable() == 0) {
             // A wait can end early on a device error; stop only when time is up.
             if (milisegundosDesde(inicio) >= p->tiempoMs || d.error() == QSerialPort::ResourceError) break;
         }
+        EsperaViva_Atender();
     }
     return leidos;
-}
-
-const char* GetRS232ErrorString(int errorCode) {
-    switch (errorCode) {
-    case SERIE_ERROR_SISTEMA: return "Unknown system error in the serial port.";
-    case SERIE_PUERTO_INVALIDO: return "Invalid port number.";
-    case SERIE_PUERTO_CERRADO: return "Port is not open.";
-    case SERIE_NO_ENCONTRADO: return "The serial port's device was not found.";
-    case SERIE_ACCESO_DENEGADO: return "The serial port is in use or access to it was denied.";
-    case SERIE_PARAMETRO_INVALIDO: return "Invalid serial port setting (baud rate, parity, data bits or stop bits).";
-    default: return errorCode >= 0 ? "No error." : "Unknown serial port error.";
-    }
 }

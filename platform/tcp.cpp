@@ -1,12 +1,12 @@
-// POSIX sockets. A Windows build would swap in Winsock here: WSAStartup once,
-// closesocket for close, ioctlsocket(FIONBIO) for non-blocking mode, WSAPoll
-// for poll and WSAGetLastError for errno; the rest keeps its shape.
+// Plain sockets: POSIX, or Winsock on Windows (platform/socket_api.h).
 #include "platform/tcp.h"
 
+#ifdef QT_CORE_LIB
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#endif
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -14,23 +14,20 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/live_wait.h"
+#include "platform/socket_api.h"
 
 namespace {
 
 struct Conexion {
-    int fd = -1;
+    SocketHandle fd = SOCKET_NINGUNO;
     tcpFuncPtr callback = nullptr;
     void* datos = nullptr;
     bool cerradaPorElPar = false;  // end of stream or reset seen and reported
     bool despachando = false;      // its callback is running (no nested event for it)
+#ifdef QT_CORE_LIB
     QSocketNotifier* notificador = nullptr;
+#endif
 };
 
 std::map<unsigned int, Conexion>& conexiones() {
@@ -52,18 +49,25 @@ int msRestantes(Reloj::time_point limite) {
 }
 
 // Waits until fd is ready for `eventos` or the time is up; true when ready.
-bool esperarSocket(int fd, short eventos, Reloj::time_point limite) {
+// The wait is cut into slices between which the interface is attended
+// (platform/live_wait.h).
+bool esperarSocket(SocketHandle fd, short eventos, Reloj::time_point limite) {
+    constexpr int tramoMs = static_cast<int>(ESPERA_VIVA_PASO * 1000.0);
     for (;;) {
-        pollfd p{fd, eventos, 0};
-        const int r = ::poll(&p, 1, msRestantes(limite));
+        const int resta = msRestantes(limite);
+        SocketPoll p{fd, eventos, 0};
+        const int r = Socket_Esperar(&p, 1, std::min(resta, tramoMs));
         if (r > 0) return true;
-        if (r == 0) return false;
-        if (errno != EINTR) return false;
+        if (r < 0 && !Socket_Interrumpido(Socket_UltimoError())) return false;
+        if (r == 0 && resta <= tramoMs) return false;
+        EsperaViva_Atender();
     }
 }
 
-void silenciarNotificador(Conexion& c) {
+void silenciarNotificador([[maybe_unused]] Conexion& c) {
+#ifdef QT_CORE_LIB
     if (c.notificador) c.notificador->setEnabled(false);
+#endif
 }
 
 // Works out which event is due on the connection and runs its callback.
@@ -72,14 +76,14 @@ int despachar(unsigned int handle) {
     Conexion* c = buscar(handle);
     if (!c || c->cerradaPorElPar || c->despachando || !c->callback) return 0;
     unsigned char primero;
-    const ssize_t n = ::recv(c->fd, &primero, 1, MSG_PEEK | MSG_DONTWAIT);
+    const long n = Socket_Recibir(c->fd, &primero, 1, true);
     int evento;
     int codigo = 0;
     if (n > 0) {
         evento = TCP_DATAREADY;
     } else if (n == 0) {
         evento = TCP_DISCONNECT;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    } else if (const int e = Socket_UltimoError(); Socket_Ocupado(e) || Socket_Interrumpido(e)) {
         return 0;
     } else {
         evento = TCP_DISCONNECT;
@@ -98,18 +102,14 @@ int despachar(unsigned int handle) {
 }
 
 int esperarYDespachar(int esperaMs) {
-    std::vector<pollfd> fds;
+    std::vector<SocketPoll> fds;
     std::vector<unsigned int> handles;
     for (auto& [h, c] : conexiones()) {
         if (c.cerradaPorElPar || c.despachando) continue;
-        fds.push_back(pollfd{c.fd, POLLIN, 0});
+        fds.push_back(SocketPoll{c.fd, POLLIN, 0});
         handles.push_back(h);
     }
-    if (fds.empty()) {
-        if (esperaMs > 0) ::poll(nullptr, 0, esperaMs);
-        return 0;
-    }
-    const int r = ::poll(fds.data(), fds.size(), esperaMs);
+    const int r = Socket_Esperar(fds.data(), fds.size(), esperaMs);
     if (r <= 0) return 0;
     int despachados = 0;
     for (std::size_t i = 0; i < fds.size(); ++i)
@@ -117,33 +117,27 @@ int esperarYDespachar(int esperaMs) {
     return despachados;
 }
 
-int conectarUno(const addrinfo* a, Reloj::time_point limite, int* error) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
+SocketHandle conectarUno(const addrinfo* a, Reloj::time_point limite, int* error) {
+    const SocketHandle fd = Socket_Abrir(a);
+    if (fd == SOCKET_NINGUNO) {
         *error = TCP_ERROR_SISTEMA;
-        return -1;
+        return SOCKET_NINGUNO;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    int uno = 1;
-    // Requests are small and wait for their reply: send each at once.
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
-    if (errno != EINPROGRESS) {
+    if (::connect(fd, a->ai_addr, static_cast<socklen_t>(a->ai_addrlen)) == 0) return fd;
+    if (!Socket_Ocupado(Socket_UltimoError())) {
         *error = TCP_ERROR_CONEXION;
-        ::close(fd);
-        return -1;
+        Socket_Cerrar(fd);
+        return SOCKET_NINGUNO;
     }
     if (!esperarSocket(fd, POLLOUT, limite)) {
         *error = TCP_ERROR_TIEMPO;
-        ::close(fd);
-        return -1;
+        Socket_Cerrar(fd);
+        return SOCKET_NINGUNO;
     }
-    int soError = 0;
-    socklen_t largo = sizeof soError;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &largo) != 0 || soError != 0) {
+    if (Socket_ErrorPendiente(fd) != 0) {
         *error = TCP_ERROR_CONEXION;
-        ::close(fd);
-        return -1;
+        Socket_Cerrar(fd);
+        return SOCKET_NINGUNO;
     }
     return fd;
 }
@@ -153,6 +147,7 @@ int conectarUno(const addrinfo* a, Reloj::time_point limite, int* error) {
 int ConnectToTCPServer(unsigned int* handle, unsigned short port, const char* server, tcpFuncPtr callback,
                        void* callbackData, unsigned int timeoutMs) {
     if (!handle || !server || !*server || port == 0) return TCP_ERROR_DIRECCION;
+    if (!Socket_Iniciar()) return TCP_ERROR_SISTEMA;
     const auto limite = Reloj::now() + std::chrono::milliseconds(timeoutMs ? timeoutMs : TCP_TIEMPO_CONEXION_MS);
 
     addrinfo pistas{};
@@ -162,9 +157,9 @@ int ConnectToTCPServer(unsigned int* handle, unsigned short port, const char* se
     addrinfo* lista = nullptr;
     const std::string servicio = std::to_string(port);
     if (::getaddrinfo(server, servicio.c_str(), &pistas, &lista) != 0 || !lista) return TCP_ERROR_DIRECCION;
-    int fd = -1;
+    SocketHandle fd = SOCKET_NINGUNO;
     int error = TCP_ERROR_CONEXION;
-    for (const addrinfo* a = lista; a && fd < 0; a = a->ai_next) {
+    for (const addrinfo* a = lista; a && fd == SOCKET_NINGUNO; a = a->ai_next) {
         if (msRestantes(limite) <= 0) {
             error = TCP_ERROR_TIEMPO;
             break;
@@ -172,19 +167,21 @@ int ConnectToTCPServer(unsigned int* handle, unsigned short port, const char* se
         fd = conectarUno(a, limite, &error);
     }
     ::freeaddrinfo(lista);
-    if (fd < 0) return error;
+    if (fd == SOCKET_NINGUNO) return error;
 
     const unsigned int h = siguienteHandle++;
     Conexion& c = conexiones()[h];
     c.fd = fd;
     c.callback = callback;
     c.datos = callbackData;
+#ifdef QT_CORE_LIB
     if (QCoreApplication::instance()) {
         // Inside the interface event loop the socket's events are delivered
         // like any other interface event.
-        c.notificador = new QSocketNotifier(fd, QSocketNotifier::Read);
+        c.notificador = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
         QObject::connect(c.notificador, &QSocketNotifier::activated, [h] { despachar(h); });
     }
+#endif
     *handle = h;
     return 0;
 }
@@ -192,12 +189,14 @@ int ConnectToTCPServer(unsigned int* handle, unsigned short port, const char* se
 int DisconnectFromTCPServer(unsigned int handle) {
     auto it = conexiones().find(handle);
     if (it == conexiones().end()) return TCP_ERROR_HANDLE;
+#ifdef QT_CORE_LIB
     if (it->second.notificador) {
         it->second.notificador->setEnabled(false);
         // It may be the very notifier whose signal is running.
         it->second.notificador->deleteLater();
     }
-    ::close(it->second.fd);
+#endif
+    Socket_Cerrar(it->second.fd);
     conexiones().erase(it);
     return 0;
 }
@@ -212,19 +211,20 @@ int ClientTCPWrite(unsigned int handle, const void* data, std::size_t count, uns
     const auto* p = static_cast<const unsigned char*>(data);
     std::size_t escritos = 0;
     while (escritos < count) {
-        const ssize_t n = ::send(c->fd, p + escritos, count - escritos, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const long n = Socket_Enviar(c->fd, p + escritos, count - escritos);
         if (n > 0) {
             escritos += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const int e = n < 0 ? Socket_UltimoError() : 0;
+        if (n < 0 && Socket_Interrumpido(e)) continue;
+        if (n < 0 && Socket_Ocupado(e)) {
             if (esperarSocket(c->fd, POLLOUT, limite)) continue;
             if (escritos == 0) return TCP_ERROR_TIEMPO;
             break;
         }
         if (escritos > 0) break;
-        return (errno == EPIPE || errno == ECONNRESET) ? TCP_ERROR_CERRADA : TCP_ERROR_ESCRITURA;
+        return Socket_Cortado(e) ? TCP_ERROR_CERRADA : TCP_ERROR_ESCRITURA;
     }
     return static_cast<int>(escritos);
 }
@@ -235,12 +235,12 @@ int ClientTCPRead(unsigned int handle, void* buffer, std::size_t size, unsigned 
     if (!buffer || size == 0) return TCP_ERROR_LECTURA;
     const auto limite = Reloj::now() + std::chrono::milliseconds(timeoutMs ? timeoutMs : TCP_TIEMPO_LECTURA_MS);
     for (;;) {
-        const ssize_t n = ::recv(c->fd, buffer, size, MSG_DONTWAIT);
+        const long n = Socket_Recibir(c->fd, buffer, size, false);
         if (n > 0) return static_cast<int>(n);
         if (n == 0) return TCP_ERROR_CERRADA;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return errno == ECONNRESET ? TCP_ERROR_CERRADA : TCP_ERROR_LECTURA;
+        const int e = Socket_UltimoError();
+        if (Socket_Interrumpido(e)) continue;
+        if (!Socket_Ocupado(e)) return Socket_Cortado(e) ? TCP_ERROR_CERRADA : TCP_ERROR_LECTURA;
         if (!esperarSocket(c->fd, POLLIN, limite)) return TCP_ERROR_TIEMPO;
     }
 }

@@ -1,7 +1,7 @@
-// The system-tray icon. Each image change reads the icon file from disk again
-// (working directory first, then the program's directory), so replacing a
-// file changes the light without a restart; a file that cannot be read leaves
-// the image that was there.
+// The system-tray icon. Each icon file is read once (working directory first,
+// then the program's directory) and kept: the light changes several times a
+// transaction. A file that cannot be read leaves the image that was there,
+// and is tried again at its next use.
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -23,10 +23,18 @@ int lastIconHandle = 0;
 TrayObserverPtr trayObserver = nullptr;
 
 bool loadIcon(const char* file, QIcon* out) {
-    const QString path = uiqt::locateFile(uiqt::fromCp1252(file));
-    if (path.isEmpty() || !QImageReader(path).canRead()) return false;
-    *out = QIcon(path);
-    return !out->isNull();
+    static std::map<QString, QIcon> loaded;
+    const QString name = uiqt::fromCp1252(file);
+    auto it = loaded.find(name);
+    if (it == loaded.end()) {
+        const QString path = uiqt::locateFile(name);
+        if (path.isEmpty() || !QImageReader(path).canRead()) return false;
+        QIcon icon(path);
+        if (icon.isNull()) return false;
+        it = loaded.emplace(name, icon).first;
+    }
+    *out = it->second;
+    return true;
 }
 
 void notify(int handle, const char* file) {

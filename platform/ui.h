@@ -45,6 +45,10 @@ enum UiAttribute {
     ATTR_IMAGE_FILE = 1050,     // text: picture control's image file
     ATTR_MENU_NAME = 1060,      // text: menu item caption (SetMenuBarAttribute)
     ATTR_ENABLED = 1271,        // int 0/1: timer enabled
+    // int 0/1, panel: every value the panel shows from the meter (read-only
+    // numeric fields and table cells, tab pages included) is marked stale
+    // (greyed): it is the last one read and no longer being refreshed.
+    ATTR_READINGS_STALE = 20001,
 };
 
 // ---- Control styles for controls made at run time (NewCtrl) ---------------
@@ -152,6 +156,18 @@ int ProcessSystemEvents();
 int MessagePopup(const char* title, const char* message);
 int ConfirmPopup(const char* title, const char* message);
 void SetMouseCursor(int cursor);
+
+// ---- Status line -------------------------------------------------------------
+// A strip along the bottom of a top-level panel: a lamp and a line of text
+// that wraps to the panel's width; the window grows by the strip's height.
+// Read-only numeric fields and table cells show a dash until the program gives
+// them a value, so a window says plainly what it has not read.
+int UI_AddStatusLine(int panel);
+// lampFile: an image file (the link indicator's icons), or nullptr or "" for
+// no lamp; each file is read once. text: Windows-1252.
+int UI_SetStatusLine(int panel, const char* lampFile, const char* text);
+// The line's text (Windows-1252), as shown.
+int UI_GetStatusLine(int panel, char* text, std::size_t size);
 
 // ---- Tray icon ----------------------------------------------------------------
 enum { ATTR_TRAY_ICOFILE = 5004 };

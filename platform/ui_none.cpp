@@ -115,3 +115,10 @@ const char* UI_LastError() { return kNoWindows; }
 void UI_SetPopupHook(PopupHookPtr hook) { popupHook = hook; }
 void UI_SetTrayObserver(TrayObserverPtr observer) { trayObserver = observer; }
 void* UI_WidgetOf(int, int) { return nullptr; }
+
+int UI_AddStatusLine(int) { return -1; }
+int UI_SetStatusLine(int, const char*, const char*) { return -1; }
+int UI_GetStatusLine(int, char* text, std::size_t size) {
+    if (text != nullptr && size > 0) text[0] = '\0';
+    return -1;
+}

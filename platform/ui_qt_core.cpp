@@ -119,9 +119,24 @@ void deliverMenu(int menuBar, int item) {
 // A timer's next tick waits until the callback of its previous one has
 // returned: a tick handler that shows a message runs a nested loop, in which
 // the same timer would otherwise re-enter it.
+//
+// A tick that comes while the link is busy is held back and delivered once
+// the link is free, if its timer still runs.
 void deliverTick(int panel, int control) {
     Control* c = findControl(panel, control);
     if (c == nullptr || c->callback == nullptr || c->tickRunning) return;
+    if (holdingEvents()) {
+        if (!c->tickHeld) {
+            c->tickHeld = true;
+            defer([panel, control] {
+                Control* held = findControl(panel, control);
+                if (held == nullptr) return;
+                held->tickHeld = false;
+                if (held->timer && held->timer->isActive()) deliverTick(panel, control);
+            });
+        }
+        return;
+    }
     c->tickRunning = true;
     deliverCtrl(panel, control, EVENT_TIMER_TICK);
     if (Control* again = findControl(panel, control)) again->tickRunning = false;
@@ -162,6 +177,7 @@ int InitUserInterface(int argc, char* argv[]) {
     auto* app = new QApplication(savedArgc, args);
     app->setQuitOnLastWindowClosed(false);
     applyLook(*app);
+    installLiveWait();
     const QString icon = locateFile("kavro.ico");
     if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));
     return 1;

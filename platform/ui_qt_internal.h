@@ -6,11 +6,13 @@
 #pragma once
 
 #include <QColor>
+#include <QDoubleSpinBox>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +51,8 @@ struct Control {
     bool ringArrows = true;
     QString imageFile;             // picture
     bool tickRunning = false;      // timer: a tick's callback has not returned yet
+    bool tickHeld = false;         // timer: a tick held back during a busy link waits for delivery
+    bool indicator = false;        // numeric: read-only, shows values the program reads
     bool autoSize = false;         // text: the body follows the length of its text
     std::vector<int> pages;        // tab: the page panels
 };
@@ -65,6 +69,9 @@ struct Panel {
     int menuBar = 0;
     int closeControl = 0;           // the close box commits this control when there is no panel callback
     bool canMinimize = true, canMaximize = true, sizable = false;
+    bool readingsStale = false;     // ATTR_READINGS_STALE
+    QPointer<QLabel> statusLamp;    // the status line, when the panel has one
+    QPointer<QLabel> statusText;
 };
 
 struct MenuItem {
@@ -80,6 +87,32 @@ struct MenuBar {
     QPointer<QMenuBar> bar;
     std::map<int, MenuItem> items;
 };
+
+// A numeric control. As an indicator it shows a dash until the program
+// gives it a value: nothing that was never read may look like a reading.
+class NumberField : public QDoubleSpinBox {
+public:
+    explicit NumberField(QWidget* parent) : QDoubleSpinBox(parent) {}
+    bool hasValue = true;
+    void showValue(double v) {
+        const bool changed = !hasValue;
+        hasValue = true;
+        setValue(v);
+        if (changed) setSuffix(suffix());  // redraws the text for an unchanged value too
+    }
+    void showNoValue() {
+        hasValue = false;
+        setSuffix(suffix());
+    }
+
+protected:
+    QString textFromValue(double value) const override {
+        return hasValue ? QDoubleSpinBox::textFromValue(value) : QString(QChar(0x2014));
+    }
+};
+
+// What a value cell shows before its first reading.
+inline QString noValueText() { return QString(QChar(0x2014)); }
 
 // A round indicator lamp.
 class LedWidget : public QWidget {
@@ -116,6 +149,19 @@ void deliverMenu(int menuBar, int item);
 void deliverTick(int panel, int control);
 // Drops a discarded panel from the pop-up stack.
 void forgetPopup(int panel);
+
+// ---- Live waits (ui_qt_live_wait.cpp) ----
+// Installs the interface's side of the link's live waits.
+void installLiveWait();
+// True while a busy link lets the interface repaint: timer ticks and close
+// requests that arrive then are held back (defer) and run from the event loop
+// once the link is free.
+bool holdingEvents();
+void defer(std::function<void()> action);
+
+// ---- Readings (ui_qt_values.cpp) ----
+// Shows or clears the stale look of every value the panel and its tab pages read.
+void markReadingsStale(int panel, bool stale);
 
 // ---- Building (ui_qt_loader.cpp) ----
 // Button, menu, frame and tab captions: '&' would mark a shortcut letter, and

@@ -78,7 +78,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        deliverPanel(handle_, EVENT_CLOSE);
+        const int handle = handle_;
+        if (holdingEvents())
+            defer([handle] { deliverPanel(handle, EVENT_CLOSE); });  // once the link is free
+        else
+            deliverPanel(handle, EVENT_CLOSE);
     }
 
 private:
@@ -215,7 +219,7 @@ void showAsIndicator(Field* field) {
 }
 
 QDoubleSpinBox* makeNumeric(QWidget* parent, Control& c, const QJsonObject& spec) {
-    auto* spin = new QDoubleSpinBox(parent);
+    auto* spin = new NumberField(parent);
     spin->setLocale(QLocale::c());
     spin->setKeyboardTracking(false);
     spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -235,6 +239,8 @@ QDoubleSpinBox* makeNumeric(QWidget* parent, Control& c, const QJsonObject& spec
     if (spec.value("readonly").toBool()) {
         spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
         showAsIndicator(spin);
+        c.indicator = true;
+        spin->showNoValue();
     }
     c.commitOnEnterOnly = spec.value("commit").toString() == "enter";
     return spin;
@@ -264,7 +270,7 @@ QTableWidget* makeTable(QWidget* parent, Control& c, const QJsonObject& spec) {
     table->setVerticalHeaderLabels(rowLabels);
     for (int r = 0; r < rows; ++r)
         for (int col = 0; col < columns; ++col) {
-            auto* item = new QTableWidgetItem(formatNumber(0.0, c.precision));
+            auto* item = new QTableWidgetItem(noValueText());
             item->setData(Qt::UserRole, 0.0);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             table->setItem(r, col, item);

@@ -190,6 +190,7 @@ int SetPanelAttribute(int panel, int attribute, int value) {
     case ATTR_WIDTH: p->content->setFixedWidth(std::max(1, value)); return 0;
     case ATTR_HEIGHT: p->content->setFixedHeight(std::max(1, value)); return 0;
     case ATTR_CLOSE_CTRL: p->closeControl = value; return 0;
+    case ATTR_READINGS_STALE: markReadingsStale(panel, value != 0); return 0;
     case ATTR_CAN_MINIMIZE:
     case ATTR_CAN_MAXIMIZE:
     case ATTR_SIZABLE:
@@ -222,6 +223,7 @@ int GetPanelAttribute(int panel, int attribute, int* value) {
     case ATTR_WIDTH: *value = p->content->width(); return 0;
     case ATTR_HEIGHT: *value = p->content->height(); return 0;
     case ATTR_CLOSE_CTRL: *value = p->closeControl; return 0;
+    case ATTR_READINGS_STALE: *value = p->readingsStale ? 1 : 0; return 0;
     case ATTR_CAN_MINIMIZE: *value = p->canMinimize ? 1 : 0; return 0;
     case ATTR_CAN_MAXIMIZE: *value = p->canMaximize ? 1 : 0; return 0;
     case ATTR_SIZABLE: *value = p->sizable ? 1 : 0; return 0;

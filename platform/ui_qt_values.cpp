@@ -1,6 +1,7 @@
 // Controls of the widget user interface: values, attributes, table cells,
 // ring items and timers. Values set by the program never raise a commit; only
 // the operator's actions do.
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -29,7 +30,7 @@ int setNumber(Control& c, double v) {
     if (body == nullptr) return -1;
     const QSignalBlocker quiet(body);
     switch (c.kind) {
-    case Kind::Numeric: static_cast<QDoubleSpinBox*>(body)->setValue(v); return 0;
+    case Kind::Numeric: static_cast<NumberField*>(body)->showValue(v); return 0;
     case Kind::Ring: {
         auto* combo = static_cast<QComboBox*>(body);
         const int at = combo->findData(static_cast<int>(std::lround(v)));
@@ -180,7 +181,49 @@ QTableWidgetItem* cellOf(int panel, int control, Point cell, int* precision) {
     return table->item(cell.y - 1, cell.x - 1);
 }
 
+// Stale values: grey italics, so that they never pass for live ones.
+const QColor kStaleText(0x8A, 0x90, 0x98);
+
+void markStale(QTableWidgetItem* item, bool stale) {
+    if (item == nullptr) return;
+    QFont font = item->font();
+    font.setItalic(stale);
+    item->setFont(font);
+    if (stale)
+        item->setForeground(kStaleText);
+    else
+        item->setData(Qt::ForegroundRole, QVariant());
+}
+
+void markStale(Control& c, bool stale) {
+    if (!c.body) return;
+    if (c.kind == Kind::Table) {
+        auto* table = static_cast<QTableWidget*>(c.body.data());
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int col = 0; col < table->columnCount(); ++col) markStale(table->item(r, col), stale);
+    } else if (c.kind == Kind::Numeric && c.indicator) {
+        QWidget* field = c.body;
+        QPalette pal = field->palette();
+        pal.setColor(QPalette::Text, stale ? kStaleText : QApplication::palette().color(QPalette::Text));
+        field->setPalette(pal);
+        QFont font = field->font();
+        font.setItalic(stale);
+        field->setFont(font);
+    }
+}
+
 }  // namespace
+
+void markReadingsStale(int panel, bool stale) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr) return;
+    p->readingsStale = stale;
+    for (auto& [id, c] : p->controls) {
+        markStale(c, stale);
+        for (int page : c.pages) markReadingsStale(page, stale);
+    }
+}
+
 }  // namespace uiqt
 
 using namespace uiqt;

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "screens/measurement_file.h"
 #include "screens/navigation.h"
+#include "screens/status_line.h"
 
 int Panel_Tomadatos = 0;
 
@@ -31,9 +32,12 @@ int Tomadatos_timeloop(int panel, int /*control*/, int event, void* /*callbackDa
     if (event != EVENT_TIMER_TICK) return 0;
     DetenerTemporizador(panel, TOMADATOS_TIMER);
     float valores[kavro::LEN_DATOS_TOTAL];
-    if (Pruv_KAVRO_Datos_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1)
-        return 0;  // the display stops here, silently; the file capture goes on
+    if (Pruv_KAVRO_Datos_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1) {
+        LineaDeEstado_LecturaFallida(panel);
+        return 0;  // the display stops here; the file capture goes on
+    }
     if (panel != Panel_Tomadatos) return 0;  // closed while a message box held the read
+    LineaDeEstado_LecturaCorrecta(panel);
 
     SetCtrlVal(panel, TOMADATOS_TENSION, static_cast<double>(valores[kavro::IDX_TENSION]));
     SetCtrlVal(panel, TOMADATOS_VALOR, static_cast<double>(valores[kavro::IDX_VALOR_140]));

@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "screens/navigation.h"
 #include "screens/output_settings.h"
+#include "screens/status_line.h"
 
 ConfCT tabla_CT{};
 bool Leida_ConfSalidas = false;
@@ -37,6 +38,7 @@ constexpr int ENTRADAS[4] = {CONFIG_ENTRADA_1, CONFIG_ENTRADA_2, CONFIG_ENTRADA_
 int FinDeLectura(int panel) {
     ResetTimer(panel, CONFIG_TIMER);
     SetCtrlAttribute(panel, CONFIG_TIMER, ATTR_ENABLED, 0);
+    LineaDeEstado_LecturaFallida(panel);
     return 0;
 }
 
@@ -52,16 +54,6 @@ void CambiarItem(int panel, const ControlesSalida& ids) {
 }
 
 }  // namespace
-
-float CorrienteCircuitoCache(int circuito) {
-    const float digitos = tabla_CT[circuito - 1];
-    switch (static_cast<unsigned>(tabla_CT[33 + circuito])) {
-        case 1: return digitos / 10.0f;
-        case 2: return digitos / 100.0f;
-        case 3: return digitos / 1000.0f;
-        default: return digitos;
-    }
-}
 
 int KAVRO_CONF(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
@@ -107,7 +99,7 @@ int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
         SetCtrlVal(panel, controlesBasica[k], static_cast<int>(static_cast<unsigned>(basica[k])));
     Leida_ConfBasica = true;
 
-    SetCtrlVal(panel, CONFIG_CORRIENTE, static_cast<double>(CorrienteCircuitoCache(1)));
+    MostrarCorrienteCircuito(panel, 1);
 
     EstadoDigital entradas{};
     if (Pruv_KAVRO_LeerEstado_DI(Puerto, Identidad, entradas, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
@@ -124,6 +116,7 @@ int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
     SetCtrlVal(panel, CONFIG_ALARMA_1, static_cast<double>(alarma[0]) * 0.1);
     SetCtrlVal(panel, CONFIG_ALARMA_2, static_cast<double>(alarma[2]) * 0.1);
     Leida_ConfAlarma = true;
+    LineaDeEstado_LecturaCorrecta(panel);
     return 0;
 }
 UI_CALLBACK(KAVRO_Confi_timeloop);

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "screens/energy_screen.h"
 #include "screens/navigation.h"
+#include "screens/status_line.h"
 
 int Panel_Demanda = 0;
 
@@ -38,9 +39,12 @@ int Demanda_timeloop(int panel, int /*control*/, int event, void* /*callbackData
     if (event != EVENT_TIMER_TICK) return 0;
     DetenerTemporizador(panel, DEMANDA_TIMER);
     float valores[kavro::LEN_DEMANDA];
-    if (Pruv_KAVRO_Demanda_Actual(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1)
-        return 0;  // polling stops here, silently, until the screen is reopened
+    if (Pruv_KAVRO_Demanda_Actual(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1) {
+        LineaDeEstado_LecturaFallida(panel);
+        return 0;  // polling stops here until the screen is reopened
+    }
     if (panel != Panel_Demanda) return 0;  // closed while a message box held the read
+    LineaDeEstado_LecturaCorrecta(panel);
 
     // Circuit c: first block at c-1, second block at 32+c.
     LlenarTablaCircuitos(panel, DEMANDA_TAB, DEMANDA_TABLA, valores, kavro::IdxBloque1(0), kavro::IdxBloque2(0));

@@ -8,6 +8,7 @@
 #include "meter/register_map.h"
 #include "platform/ui.h"
 #include "screens/navigation.h"
+#include "screens/status_line.h"
 
 int Panel_Energia = 0;
 
@@ -29,9 +30,12 @@ int Energia_timeloop(int panel, int /*control*/, int event, void* /*callbackData
     if (event != EVENT_TIMER_TICK) return 0;
     DetenerTemporizador(panel, ENERGIA_TIMER);
     float valores[kavro::LEN_ENERGIA];
-    if (Pruv_KAVRO_Energia(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1)
-        return 0;  // polling stops here, silently, until the screen is reopened
+    if (Pruv_KAVRO_Energia(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1) {
+        LineaDeEstado_LecturaFallida(panel);
+        return 0;  // polling stops here until the screen is reopened
+    }
     if (panel != Panel_Energia) return 0;  // closed while a message box held the read
+    LineaDeEstado_LecturaCorrecta(panel);
 
     // Circuit c: first block at c-1, second block at 32+c.
     LlenarTablaCircuitos(panel, ENERGIA_TAB, ENERGIA_TABLA, valores, kavro::IdxBloque1(0), kavro::IdxBloque2(0));

@@ -8,6 +8,7 @@
 #include "meter/register_map.h"
 #include "platform/ui.h"
 #include "screens/navigation.h"
+#include "screens/status_line.h"
 
 int Panel_MaxMin = 0;
 int Panel_Mes_Anterior = 0;
@@ -31,9 +32,12 @@ int KAVRo_timeloop_maxmin(int panel, int /*control*/, int event, void* /*callbac
     if (event != EVENT_TIMER_TICK) return 0;
     DetenerTemporizador(panel, MAXMIN_TIMER);
     float valores[kavro::LEN_MAXMIN];
-    if (Pruv_KAVRO_LeerMaximosMinimos_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1)
-        return 0;  // polling stops here, silently, until the screen is reopened
+    if (Pruv_KAVRO_LeerMaximosMinimos_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP) != 1) {
+        LineaDeEstado_LecturaFallida(panel);
+        return 0;  // polling stops here until the screen is reopened
+    }
     if (panel != Panel_MaxMin) return 0;  // closed while a message box held the read
+    LineaDeEstado_LecturaCorrecta(panel);
 
     SetCtrlVal(panel, MAXMIN_TENSION_MAX, static_cast<double>(valores[kavro::IDX_TENSION_MAX]));
     SetCtrlVal(panel, MAXMIN_TENSION_MIN, static_cast<double>(valores[kavro::IDX_TENSION_MIN]));

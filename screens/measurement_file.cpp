@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "meter/register_map.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ void AnadirCircuito(std::string& texto, int n, const float* datos, const float* 
 
 HoraDelDia HoraActual() {
     const std::time_t ahora = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &ahora);
-#else
-    localtime_r(&ahora, &local);
-#endif
+    const std::tm local = HoraLocal(ahora);
     return HoraDelDia{local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "kavro_uir.h"
 #include "platform/ui.h"
+#include "screens/status_line.h"
 
 int Panel_Llamante = 0;
 
@@ -15,6 +17,13 @@ int AbrirPanel(int caller, int resource) {
         return panel;
     }
     HidePanel(caller);
+    switch (resource) {
+    case PANEL_MES_ANTERIOR:
+    case PANEL_MES_ANTERIOR_2: break;  // nothing read there
+    case PANEL_ESTADO:
+    case PANEL_CONFIGURACION: LineaDeEstado_Agregar(panel, LINEA_LECTURA_UNICA); break;
+    default: LineaDeEstado_Agregar(panel, LINEA_SONDEO); break;
+    }
     return panel;
 }
 

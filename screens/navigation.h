@@ -7,8 +7,8 @@
 // window); shown again when that screen closes.
 extern int Panel_Llamante;
 
-// Loads panel `resource` of "KAVRO.uir" as a top-level panel and hides
-// `caller`. When the panel cannot be loaded, `caller` is shown again, the
+// Loads panel `resource` of "KAVRO.uir" as a top-level panel, with a status
+// line when the screen reads the meter, and hides `caller`. When the panel cannot be loaded, `caller` is shown again, the
 // fault is reported in a message titled "Error", and the result is negative.
 int AbrirPanel(int caller, int resource);
 // Discards `panel` (its timers go with it) and shows `caller` again.

@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "screens/navigation.h"
 #include "screens/output_settings.h"
+#include "screens/status_line.h"
 
 int Panel_Estado = 0;
 
@@ -46,6 +47,15 @@ void KAVRO_Tiempo(int panel) {
     SetCtrlVal(panel, ESTADO_HORA, hora);
 }
 
+namespace {
+
+int LecturaFallida(int panel) {
+    LineaDeEstado_LecturaFallida(panel);
+    return 0;
+}
+
+}  // namespace
+
 int KAVRO_ESTADO(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     Panel_Llamante = panel;
@@ -65,15 +75,15 @@ int KAVRO_Ver_Estado_timeloop(int panel, int, int event, void*, int, int) {
     SetCtrlAttribute(panel, ESTADO_TIMER, ATTR_ENABLED, 0);
 
     ConfSalidas salidas{};
-    if (Pruv_KAVRO_Leer_Salidas(Puerto, Identidad, salidas, Telefono, TCP_Puerto, IP) != 1) return 0;
+    if (Pruv_KAVRO_Leer_Salidas(Puerto, Identidad, salidas, Telefono, TCP_Puerto, IP) != 1) return LecturaFallida(panel);
     for (int n = 0; n < 2; ++n) MostrarAjustesSalida(panel, SALIDAS[n], salidas + n * kavro::SALIDA_AJUSTES);
 
     EstadoDigital entradas{};
-    if (Pruv_KAVRO_LeerEstado_DI(Puerto, Identidad, entradas, Telefono, TCP_Puerto, IP) != 1) return 0;
+    if (Pruv_KAVRO_LeerEstado_DI(Puerto, Identidad, entradas, Telefono, TCP_Puerto, IP) != 1) return LecturaFallida(panel);
     for (int i = 0; i < 4; ++i) SetCtrlVal(panel, ENTRADAS[i], (entradas[0] >> i) & 1);
 
     EstadoDigital contactos{};
-    if (Pruv_KAVRO_LeerEstado_D0(Puerto, Identidad, contactos, Telefono, TCP_Puerto, IP) != 1) return 0;
+    if (Pruv_KAVRO_LeerEstado_D0(Puerto, Identidad, contactos, Telefono, TCP_Puerto, IP) != 1) return LecturaFallida(panel);
     const int imagenes[2] = {ESTADO_SALIDA_1, ESTADO_SALIDA_2};
     for (int n = 0; n < 2; ++n) {
         const bool cerrada = ((contactos[0] >> n) & 1) != 0;
@@ -83,6 +93,7 @@ int KAVRO_Ver_Estado_timeloop(int panel, int, int event, void*, int, int) {
 
     SetCtrlVal(panel, ESTADO_MODELO, NOMBRE_PROGRAMA);
     SetCtrlVal(panel, ESTADO_VERSION, VERSION_PROGRAMA);
+    LineaDeEstado_LecturaCorrecta(panel);
     return 0;
 }
 UI_CALLBACK(KAVRO_Ver_Estado_timeloop);

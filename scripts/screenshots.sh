@@ -10,7 +10,8 @@
 #
 # BUILD_DIR defaults to build (its bin/ holds kavro, kavro-sim, KAVRO.uir and
 # language.ini); OUT_DIR to docs/languages. Needs Xvfb, openbox, xdotool and
-# ImageMagick's import (Debian: xvfb openbox xdotool imagemagick).
+# ImageMagick's import (Debian: xvfb openbox xdotool imagemagick; trayer for
+# the tray).
 # Files: <es|en|de|pt|it>-<main|energy|configuration>.png; with
 # KAVRO_ALL_SCREENS=1 also -maxmin, -temperature, -status, -capture, -demand.
 set -euo pipefail
@@ -18,74 +19,16 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 out="${2:-docs/languages}"
 bin="$build/bin"
-for tool in Xvfb openbox xdotool import; do
-  command -v "$tool" > /dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-[ -x "$bin/kavro" ] && [ -x "$bin/kavro-sim" ] || { echo "build $bin/kavro and $bin/kavro-sim first" >&2; exit 1; }
-bin="$(cd "$bin" && pwd)"
 mkdir -p "$out"
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null && wait "$p" 2> /dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A free display number and a free TCP port on the loopback address.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=":$display"
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.05; done
-openbox > "$work/openbox.out" 2>&1 &
-pids+=($!)
-
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+. scripts/screenshot_env.sh
 # Frozen measurements keep the pictures the same from one run to the next.
-"$bin/kavro-sim" --rtu-over-tcp "127.0.0.1:$port" --unit 1 --frozen > "$work/sim.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q "listening on" "$work/sim.out" && break; sleep 0.05; done
-grep -q "listening on" "$work/sim.out" || { cat "$work/sim.out" >&2; exit 1; }
-sleep 0.5  # the window manager takes over the screen
-
-# Waits until a visible window of the program other than $1 is mapped; prints its id.
-other_window() {
-  for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --pid "$kavro_pid" 2> /dev/null); do
-      [ "$w" != "$1" ] && [ "$(xdotool getwindowname "$w")" != "" ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
-# Clicks the centre of a control: window, panel height, left, top, width, height.
-# Whatever the window shows above the panel (the menu bar) shifts the controls.
-click() {
-  local w=$1 panel_h=$2 left=$3 top=$4 width=$5 height=$6 h
-  h="$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^HEIGHT=//p')"
-  xdotool mousemove --window "$w" $((left + width / 2)) $((top + height / 2 + h - panel_h)) click 1
-}
-
-shot() {  # window, file: the window with its frame and title bar
-  import -frame -window "$1" "$2"
-}
+start_sim --frozen
 
 # Language number and file prefix. Button geometry is that of KAVRO.uir.
 for lang in "1 es" "2 en" "3 de" "4 pt" "5 it"; do
   set -- $lang
   n=$1 code=$2
-  config="$work/config-$code"
-  mkdir -p "$config/KAVRO"
-  printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\KAVRO\\Language]\nLanguage=%s\n' "$n" > "$config/KAVRO/registry.ini"
-  (cd "$work" && XDG_CONFIG_HOME="$config" exec "$bin/kavro" --connect "tcp://127.0.0.1:$port" --unit 1) \
-    > "$work/kavro-$code.out" 2>&1 &
-  kavro_pid=$!
-  pids+=($kavro_pid)
-  main="$(xdotool search --sync --onlyvisible --pid "$kavro_pid" | head -1)"
+  start_kavro "$n" --connect "tcp://127.0.0.1:$port" --unit 1
   sleep 1
   shot "$main" "$out/$code-main.png"
 
@@ -113,6 +56,6 @@ for lang in "1 es" "2 en" "3 de" "4 pt" "5 it"; do
     sleep 0.5
   done
 
-  kill "$kavro_pid" 2> /dev/null && wait "$kavro_pid" 2> /dev/null || true
+  stop_kavro
 done
 echo "screenshots in $out"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/arguments.h"
 #include "sim/options.h"
 #include "sim/register_model.h"
 #include "sim/request_log.h"
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(sim::HELP_TEXT, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", Pruv_TextoVersion("kavro-sim").c_str());
         return 0;
     }
     sim::ModelReset(options.seed);

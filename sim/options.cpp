@@ -1,10 +1,12 @@
 #include "sim/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "meter/register_map.h"
+#include "platform/arguments.h"
 #include "sim/modbus_pdu.h"
 
 namespace sim {
@@ -26,8 +28,9 @@ const char* const HELP_TEXT =
     "  \"listening on serial DEVICE\", \"listening on pty /dev/pts/N\".\n"
     "\n"
     "Meter:\n"
-    "  --unit N                    unit address served, 1-247 (default 1); requests for\n"
-    "                              another unit get no reply; on the RTU links, writes\n"
+    "  --unit N[,N...]             unit addresses served, 1-247 (default 1), several for a\n"
+    "                              bus of identical meters; requests for another unit\n"
+    "                              get no reply; on the RTU links, writes\n"
     "                              to unit 0 (broadcast) are carried out without a reply\n"
     "  --seed N                    picks the circuits' loads (default 1)\n"
     "  --speed X                   simulated seconds per real second (default 1)\n"
@@ -60,11 +63,23 @@ const char* const HELP_TEXT =
     "  --faults-until N            identifier, byte count) only for requests N..M\n"
     "\n"
     "  -h, --help                  show this text\n"
+    "  --version                   show the version\n"
+    "  Options take their value as --name VALUE or --name=VALUE.\n"
     "\n"
     "Stops cleanly on Ctrl-C or SIGTERM (status 0). Status 1: a link or file could not\n"
     "be opened; status 2: bad options.\n";
 
 namespace {
+
+const std::vector<DefinicionOpcion> KNOWN_OPTIONS = {
+    {"--help", false},          {"--version", false},        {"--tcp", true},           {"--rtu-over-tcp", true},
+    {"--serial", true},         {"--pty", false},            {"--baud", true},          {"--framing", true},
+    {"--unit", true},           {"--seed", true},            {"--speed", true},         {"--frozen", false},
+    {"--set", true},            {"--set-float", true},       {"--log", true},           {"--state", true},
+    {"--exception-at", true},   {"--no-reply-first", true},  {"--no-reply-after", true}, {"--no-reply-every", true},
+    {"--delay", true},          {"--split", true},           {"--bad-crc", false},      {"--wrong-tid", false},
+    {"--wrong-byte-count", false}, {"--close-after", true},  {"--faults-from", true},   {"--faults-until", true},
+};
 
 bool ParseLong(const std::string& text, long min, long max, long& out) {
     if (text.empty()) return false;
@@ -143,96 +158,93 @@ bool ParsePin(const std::string& text, bool isFloat, Pin& pin, std::string& erro
 
 }  // namespace
 
+bool ServesUnit(const Options& options, int unit) {
+    return std::binary_search(options.units.begin(), options.units.end(), unit);
+}
+
 int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-            hasValue = true;
-        }
-        // Fetches the option's argument, from "--name=value" or the next word.
-        auto argument = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= argc) {
-                error = "option " + name + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-            return true;
-        };
+    const LineaDeOrdenes line = Pruv_PartirArgumentos(std::vector<std::string>(argv + 1, argv + argc), KNOWN_OPTIONS);
+    if (!line.error.empty()) {
+        error = line.error;
+        return -1;
+    }
+    if (!line.palabras.empty()) {
+        error = "unexpected argument '" + line.palabras.front() + "' (see --help)";
+        return -1;
+    }
+    for (const OpcionDada& given : line.opciones) {
+        const std::string& name = given.nombre;
+        const std::string& value = given.valor;
+        // The splitter has checked that a value is present where one is needed.
         auto number = [&](long min, long max, long& out) -> bool {
-            if (!argument()) return false;
             if (!ParseLong(value, min, max, out)) {
                 error = "bad value for " + name + ": '" + value + "'";
                 return false;
             }
             return true;
         };
-        auto flag = [&]() -> bool {
-            if (hasValue) error = "option " + name + " takes no value";
-            return !hasValue;
-        };
         long n = 0;
-        if (name == "-h" || name == "--help") {
+        if (name == "--help") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
         } else if (name == "--tcp" || name == "--rtu-over-tcp") {
             Endpoint e;
-            if (!argument()) return -1;
             if (!ParseEndpoint(value, e)) {
                 error = "bad address for " + name + ": '" + value + "' (expected ADDR:PORT)";
                 return -1;
             }
             (name == "--tcp" ? options.tcp : options.rtuOverTcp).push_back(e);
         } else if (name == "--serial") {
-            if (!argument()) return -1;
             options.serial.push_back(value);
         } else if (name == "--pty") {
-            if (!flag()) return -1;
             options.pty = true;
         } else if (name == "--baud") {
             if (!number(50, 4000000, options.baud)) return -1;
         } else if (name == "--framing") {
-            if (!argument()) return -1;
             if (value != "8N1" && value != "8O1" && value != "8E1" && value != "8N2") {
                 error = "bad framing '" + value + "' (expected 8N1, 8O1, 8E1 or 8N2)";
                 return -1;
             }
             options.framing = value;
         } else if (name == "--unit") {
-            if (!number(1, 247, n)) return -1;
-            options.unit = static_cast<int>(n);
+            options.units.clear();
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t comma = value.find(',', start);
+                if (!ParseLong(value.substr(start, comma - start), 1, 247, n)) {
+                    error = "bad value for --unit: '" + value + "' (1-247, several separated by commas)";
+                    return -1;
+                }
+                options.units.push_back(static_cast<int>(n));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            std::sort(options.units.begin(), options.units.end());
         } else if (name == "--seed") {
             if (!number(0, 4294967295L, n)) return -1;
             options.seed = static_cast<std::uint32_t>(n);
         } else if (name == "--speed") {
-            if (!argument()) return -1;
             if (!ParseDouble(value, options.speed) || options.speed < 0 || options.speed > 1e6) {
                 error = "bad value for --speed: '" + value + "'";
                 return -1;
             }
         } else if (name == "--frozen") {
-            if (!flag()) return -1;
             options.frozen = true;
         } else if (name == "--set" || name == "--set-float") {
             Pin pin{};
-            if (!argument()) return -1;
             if (!ParsePin(value, name == "--set-float", pin, error)) {
                 error = name + ": " + error;
                 return -1;
             }
             options.pins.push_back(pin);
         } else if (name == "--log" || name == "--state") {
-            if (!argument()) return -1;
             if (value.empty()) {
                 error = "option " + name + " needs a file name";
                 return -1;
             }
             (name == "--log" ? options.logPath : options.statePath) = value;
         } else if (name == "--exception-at") {
-            if (!argument()) return -1;
             const std::size_t colon = value.find(':');
             long address = 0;
             long code = EXC_SERVER_DEVICE_FAILURE;
@@ -255,13 +267,10 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!number(0, 600000, n)) return -1;
             options.faults.splitMs = static_cast<int>(n);
         } else if (name == "--bad-crc") {
-            if (!flag()) return -1;
             options.faults.badCrc = true;
         } else if (name == "--wrong-tid") {
-            if (!flag()) return -1;
             options.faults.wrongTransaction = true;
         } else if (name == "--wrong-byte-count") {
-            if (!flag()) return -1;
             options.faults.wrongByteCount = true;
         } else if (name == "--close-after") {
             if (!number(0, 1L << 40, options.faults.closeAfter)) return -1;
@@ -269,12 +278,9 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!number(1, 1L << 40, options.faults.faultsFrom)) return -1;
         } else if (name == "--faults-until") {
             if (!number(0, 1L << 40, options.faults.faultsUntil)) return -1;
-        } else {
-            error = "unknown option '" + name + "' (see --help)";
-            return -1;
         }
     }
-    if (!options.help && options.tcp.empty() && options.rtuOverTcp.empty() && options.serial.empty() && !options.pty) {
+    if (!options.help && !options.version && options.tcp.empty() && options.rtuOverTcp.empty() && options.serial.empty() && !options.pty) {
         error = "no link given: use --tcp, --rtu-over-tcp, --serial or --pty (see --help)";
         return -1;
     }

@@ -29,7 +29,7 @@ struct Options {
     bool pty = false;
     long baud = 9600;
     std::string framing = "8N1";
-    int unit = 1;
+    std::vector<int> units{1};      // unit addresses served, ascending
     std::uint32_t seed = 1;
     double speed = 1.0;
     bool frozen = false;
@@ -38,7 +38,11 @@ struct Options {
     std::string statePath;
     FaultOptions faults;
     bool help = false;
+    bool version = false;
 };
+
+// Whether the simulator answers requests for `unit`.
+bool ServesUnit(const Options& options, int unit);
 
 // Fills `options` from the command line. Returns 1, or -1 with a one-line
 // reason in `error`.

@@ -53,7 +53,7 @@ std::size_t CompleteFrame(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-RtuScan ScanRtuRequest(const std::uint8_t* data, std::size_t size, int unit) {
+RtuScan ScanRtuRequest(const std::uint8_t* data, std::size_t size, const std::vector<int>& units) {
     RtuScan scan;
     if (size == 0) return scan;
     if (const std::size_t length = CompleteFrame(data, size); length > 0) {
@@ -75,7 +75,7 @@ RtuScan ScanRtuRequest(const std::uint8_t* data, std::size_t size, int unit) {
     for (std::size_t offset = 1; offset + RTU_MIN_ADU <= size; ++offset) {
         const std::uint8_t u = data[offset];
         const std::uint8_t f = data[offset + 1];
-        if ((u == unit || u == 0) && (f == 3 || f == 16) && CompleteFrame(data + offset, size - offset) > 0) {
+        if ((u == 0 || std::binary_search(units.begin(), units.end(), static_cast<int>(u))) && (f == 3 || f == 16) && CompleteFrame(data + offset, size - offset) > 0) {
             scan.kind = RtuScan::DROP;
             scan.length = offset;
             return scan;

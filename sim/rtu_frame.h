@@ -20,8 +20,8 @@ struct RtuScan {
     std::size_t length = 0;  // FRAME: bytes of the frame, CRC included; DROP: bytes to discard
 };
 
-// Looks at the start of the receive buffer; `unit` is the unit address served.
-RtuScan ScanRtuRequest(const std::uint8_t* data, std::size_t size, int unit);
+// Looks at the start of the receive buffer; `units`: the unit addresses served, ascending.
+RtuScan ScanRtuRequest(const std::uint8_t* data, std::size_t size, const std::vector<int>& units);
 
 // Unit address, PDU, CRC low byte first. With `badCrc` the CRC is inverted.
 std::vector<std::uint8_t> BuildRtuFrame(std::uint8_t unit, const std::vector<std::uint8_t>& pdu, bool badCrc);

@@ -212,7 +212,7 @@ void HandleRequest(Channel& channel, int unit, const std::uint8_t* pdu, std::siz
     const double now = Now();
     Request request = DecodeRequest(pdu, pduLength);
     const bool broadcast = unit == 0 && channel.link != Link::TCP;
-    if (unit != options.unit && !broadcast) {
+    if (!ServesUnit(options, unit) && !broadcast) {
         LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "no-reply");
         return;
     }
@@ -282,7 +282,7 @@ void ProcessInput(Channel& channel) {
             if (scan.protocol == 0) HandleRequest(channel, scan.unit, data + MBAP_HEADER, scan.length - MBAP_HEADER, scan.transaction);
             used += scan.length;
         } else {
-            const RtuScan scan = ScanRtuRequest(data, size, g_options->unit);
+            const RtuScan scan = ScanRtuRequest(data, size, g_options->units);
             if (scan.kind == RtuScan::NEED_MORE) break;
             if (scan.kind == RtuScan::FRAME) HandleRequest(channel, data[0], data + 1, scan.length - 3, 0);
             used += scan.length;

@@ -7,6 +7,8 @@
 //   close3.ico   a closed relay contact
 //   open3.ico    an open relay contact
 //   kavro.ico    the application: a meter dial
+// and, for the desktop menus of Linux, the application icon as kavro-N.png
+// (N x N pixels) and kavro.svg in the desktop folder given second.
 // Built and run by scripts/make_icons.sh.
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -192,12 +195,44 @@ void application(QPainter& p) {
     p.drawRoundedRect(QRectF(12, 34, 24, 6), 2, 2);
 }
 
+// The application icon as SVG: the drawing of application() in SVG terms
+// (arcs from 30 to 150 and 150 to 180 degrees around (24, 26), radius 16).
+const char* const kApplicationSvg =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">\n"
+    "  <defs>\n"
+    "    <linearGradient id=\"bg\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"48\" gradientUnits=\"userSpaceOnUse\">\n"
+    "      <stop offset=\"0\" stop-color=\"#2F6FB3\"/>\n"
+    "      <stop offset=\"1\" stop-color=\"#1C4678\"/>\n"
+    "    </linearGradient>\n"
+    "  </defs>\n"
+    "  <rect x=\"1\" y=\"1\" width=\"46\" height=\"46\" rx=\"9\" ry=\"9\" fill=\"url(#bg)\"/>\n"
+    "  <path d=\"M 37.856 18 A 16 16 0 0 0 10.144 18\" fill=\"none\" stroke=\"#FFFFFF\" stroke-width=\"4\" "
+    "stroke-linecap=\"round\"/>\n"
+    "  <path d=\"M 10.144 18 A 16 16 0 0 0 8 26\" fill=\"none\" stroke=\"#FFB300\" stroke-width=\"4\" "
+    "stroke-linecap=\"round\"/>\n"
+    "  <line x1=\"24\" y1=\"26\" x2=\"33\" y2=\"15\" stroke=\"#FFFFFF\" stroke-width=\"3\" "
+    "stroke-linecap=\"round\"/>\n"
+    "  <circle cx=\"24\" cy=\"26\" r=\"3.5\" fill=\"#FFFFFF\"/>\n"
+    "  <rect x=\"12\" y=\"34\" width=\"24\" height=\"6\" rx=\"2\" ry=\"2\" fill=\"#FFFFFF\" "
+    "fill-opacity=\"0.784\"/>\n"
+    "</svg>\n";
+
+bool writeDesktopIcons(const QString& dir) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        if (!render(application, size).save(dir + QString("/kavro-%1.png").arg(size), "PNG")) return false;
+    }
+    QFile svg(dir + "/kavro.svg");
+    if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return svg.write(kApplicationSvg) == static_cast<qint64>(std::strlen(kApplicationSvg));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_icons OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: make_icons OUTPUT_FOLDER [DESKTOP_FOLDER]\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -215,6 +250,10 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s: cannot be written\n", icon.name);
             return 1;
         }
+    }
+    if (argc > 2 && !writeDesktopIcons(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "desktop icons: cannot be written\n");
+        return 1;
     }
     return 0;
 }

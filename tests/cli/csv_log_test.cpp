@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,10 +76,16 @@ protected:
 };
 
 TEST_F(RegistroCsv, HeaderOnceThenOneCompleteRowPerSuccessfulRead) {
-    EXPECT_EQ(Registrar({archivo.string(), 0.01, 4}, Lector({2}), &parar, errores), 1);
+    EXPECT_EQ(Registrar({archivo.string(), 0.01, 4, 0, 0.01}, Lector({2}), &parar, errores), 1);
     EXPECT_EQ(llamadas, 4);
     auto lineas = Lineas(archivo);
-    ASSERT_EQ(lineas.size(), 4u);  // header and three rows
+    ASSERT_EQ(lineas.size(), 5u);  // header, three rows and the gap row of the failed read
+    // The gap row: the time of the failed read and every value empty.
+    const auto hueco = Campos(lineas[2] + "x");
+    ASSERT_EQ(hueco.size(), 2u + 4u * 33u);
+    EXPECT_FALSE(hueco[0].empty());
+    for (std::size_t k = 1; k + 1 < hueco.size(); ++k) EXPECT_EQ(hueco[k], "") << k;
+    lineas.erase(lineas.begin() + 2);
     const auto cabecera = Campos(lineas[0]);
     ASSERT_EQ(cabecera.size(), 2u + 4u * 33u);
     EXPECT_EQ(cabecera[0], "timestamp");
@@ -99,14 +106,71 @@ TEST_F(RegistroCsv, HeaderOnceThenOneCompleteRowPerSuccessfulRead) {
         EXPECT_EQ(f[68], "1e+06");
         EXPECT_EQ(f[133], "-1.25");
     }
-    EXPECT_NE(Errores().find("read failed, no row written"), std::string::npos);
+    EXPECT_NE(Errores().find("read failed, link lost"), std::string::npos);
+    EXPECT_NE(Errores().find("link back"), std::string::npos);
+    EXPECT_NE(Errores().find("log ended: 3 rows written, 1 reads failed, 1 gaps"), std::string::npos) << Errores();
 
     // A second run appends rows and no second header.
     llamadas = 0;
     EXPECT_EQ(Registrar({archivo.string(), 0.01, 2}, Lector({}), &parar, errores), 0);
     lineas = Lineas(archivo);
-    ASSERT_EQ(lineas.size(), 6u);
+    ASSERT_EQ(lineas.size(), 7u);
     EXPECT_EQ(std::count(lineas.begin(), lineas.end(), lineas[0]), 1);
+}
+
+// Failed reads in a row: one gap, the link reopened before each retry, the
+// pause doubling up to its bound; the count includes the failed reads.
+TEST_F(RegistroCsv, ReopensWithAGrowingBoundedPause) {
+    std::vector<std::chrono::steady_clock::time_point> intentos;
+    int reaperturas = 0;
+    auto leer = Lector({1, 2, 3, 4, 5});
+    ResumenRegistro resumen;
+    EXPECT_EQ(Registrar({archivo.string(), 0.01, 7, 0, 0.05, 0.2},
+                        [&](Muestra& m) {
+                            intentos.push_back(std::chrono::steady_clock::now());
+                            return leer(m);
+                        },
+                        &parar, errores,
+                        [&](std::string&) {
+                            ++reaperturas;
+                            return 1;
+                        },
+                        &resumen),
+              1);
+    ASSERT_EQ(intentos.size(), 7u);
+    EXPECT_EQ(reaperturas, 5);  // before each read after a failure
+    const double pausas[] = {0.05, 0.1, 0.2, 0.2, 0.2};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_GE(std::chrono::duration<double>(intentos[i + 1] - intentos[i]).count(), pausas[i] - 0.001) << i;
+    }
+    EXPECT_EQ(resumen.filas, 2);
+    EXPECT_EQ(resumen.fallidas, 5);
+    EXPECT_EQ(resumen.huecos, 1);
+    EXPECT_EQ(Lineas(archivo).size(), 4u);  // header, gap row, two rows
+    EXPECT_NE(Errores().find("still no link"), std::string::npos);
+}
+
+// A failed reopening counts as a failed read; the read is not tried.
+TEST_F(RegistroCsv, FailedReopeningIsAFailedRead) {
+    ResumenRegistro resumen;
+    EXPECT_EQ(Registrar({archivo.string(), 0.01, 3, 0, 0.01}, Lector({1}), &parar, errores,
+                        [](std::string& motivo) {
+                            motivo = "cannot connect";
+                            return -1;
+                        },
+                        &resumen),
+              1);
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(resumen.fallidas, 3);
+    EXPECT_EQ(resumen.huecos, 1);
+    EXPECT_NE(Errores().find("still no link: cannot connect"), std::string::npos) << Errores();
+}
+
+TEST_F(RegistroCsv, DurationEndsTheLog) {
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(Registrar({archivo.string(), 0.1, 0, 0.45}, Lector({}), &parar, errores), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
+    EXPECT_EQ(llamadas, 5);  // at 0, 0.1, 0.2, 0.3 and 0.4 s
 }
 
 TEST_F(RegistroCsv, EmptyExistingFileGetsTheHeader) {

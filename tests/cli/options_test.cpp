@@ -75,6 +75,36 @@ TEST(Opciones, CommandsAndTheirOptions) {
     EXPECT_EQ(a.opciones.cuenta, 3);
     EXPECT_EQ(a.opciones.salida, "m.csv");
 
+    a = AnalizarArgumentos(Partir("--tcp=127.0.0.1:4001 --timeout=0.5 --trace log --interval=2 --duration 3600 --out -"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.puertoTcp, 4001);
+    EXPECT_EQ(a.opciones.espera, 0.5);
+    EXPECT_TRUE(a.opciones.traza);
+    EXPECT_EQ(a.opciones.intervalo, 2);
+    EXPECT_EQ(a.opciones.duracion, 3600);
+    EXPECT_EQ(a.opciones.salida, "-");
+
+    a = AnalizarArgumentos(Partir("--serial COM2 config import meter.conf --dry-run"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.comando, Comando::ConfigImportar);
+    EXPECT_EQ(a.opciones.archivoConfig, "meter.conf");
+    EXPECT_TRUE(a.opciones.simulacro);
+    a = AnalizarArgumentos(Partir("--serial COM2 config export -"));
+    EXPECT_EQ(a.opciones.comando, Comando::ConfigExportar);
+    EXPECT_EQ(a.opciones.archivoConfig, "-");
+    a = AnalizarArgumentos(Partir("--tcp 127.0.0.1 scan --units 3-17"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.comando, Comando::Explorar);
+    EXPECT_EQ(a.opciones.primeraUnidad, 3);
+    EXPECT_EQ(a.opciones.ultimaUnidad, 17);
+    a = AnalizarArgumentos(Partir("--tcp 127.0.0.1 scan"));
+    EXPECT_EQ(a.opciones.primeraUnidad, 1);
+    EXPECT_EQ(a.opciones.ultimaUnidad, 247);
+    a = AnalizarArgumentos(Partir("ports"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.comando, Comando::Puertos);
+    EXPECT_TRUE(AnalizarArgumentos(Partir("read --version")).opciones.version);
+
     for (const char* linea : {"--help", "read --help", "help log", "--tcp x log --help", "--bogus --help"}) {
         EXPECT_TRUE(AnalizarArgumentos(Partir(linea)).opciones.ayuda) << linea;
     }
@@ -118,6 +148,20 @@ TEST(Opciones, BadArgumentsGetOneLineErrors) {
         "--tcp 127.0.0.1 log extra --interval 1 --out x.csv",
         "--tcp 127.0.0.1 read energy --unit",
         "--tcp 127.0.0.1 read energy --verbose",
+        "--tcp=127.0.0.1 --trace=yes read energy",
+        "--tcp 127.0.0.1 log --interval 1 --out x.csv --duration 0",
+        "--tcp 127.0.0.1 read energy --duration 5",
+        "--tcp 127.0.0.1 read energy --timeout 0",
+        "--tcp 127.0.0.1 config",
+        "--tcp 127.0.0.1 config export",
+        "--tcp 127.0.0.1 config save x.conf",
+        "--tcp 127.0.0.1 config export a.conf b.conf",
+        "--tcp 127.0.0.1 config export a.conf --dry-run",
+        "--tcp 127.0.0.1 scan --units 9-3",
+        "--tcp 127.0.0.1 scan --units 1-256",
+        "--tcp 127.0.0.1 read energy --units 1-3",
+        "--tcp 127.0.0.1 ports",
+        "scan",
     };
     for (const char* linea : lineas) {
         const Analisis a = AnalizarArgumentos(Partir(linea));

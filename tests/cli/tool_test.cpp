@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -162,7 +164,7 @@ TEST_P(CadaEnlace, ReadsEveryBlock) {
         {"demand", "table", {"demand_1", "\n     33  "}},
         {"maxmin", "json", {"\"voltage_max\"", "\"power_min\""}},
         {"status", "csv", {"output_1,,open,\n", "output_2,,closed,\n", "input_4,,0,\n"}},
-        {"config", "csv", {"basic_0,,10,\n", "basic_1,,3,\n", "rated_current,1,150.0,A\n"}},
+        {"config", "csv", {"basic_1,,10,\n", "basic_2,,3,\n", "alarm_1,,253.0,V\n", "output_1.setpoint,,250.0,\n", "rated_current,1,150.0,A\n"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.bloque);
@@ -240,6 +242,7 @@ TEST(Herramienta, AMismatchedReplyIsNamedAsSuch) {
 
 // Requests are numbered over the run: each log read is 6 requests, so the
 // energy request (142) of the second read is request 11 and gets an exception.
+// The failed read leaves a gap row and the link is reopened for the third.
 TEST(Herramienta, LogWritesOneCompleteRowPerSuccessfulRead) {
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--frozen", "--set-float", "6=231", "--exception-at", "142", "--faults-from", "7",
@@ -251,14 +254,89 @@ TEST(Herramienta, LogWritesOneCompleteRowPerSuccessfulRead) {
                           "3", "--out", "meter.csv"}),
               1);
     const auto lineas = Lineas(Leer(cli.Dir() / "meter.csv"));
-    ASSERT_EQ(lineas.size(), 3u) << Leer(cli.Dir() / "meter.csv");
+    ASSERT_EQ(lineas.size(), 4u) << Leer(cli.Dir() / "meter.csv");
     EXPECT_EQ(lineas[0].rfind("timestamp,voltage_V,current_1_A", 0), 0u);
     for (const std::string& l : lineas) EXPECT_EQ(Campos(l), 134u) << l;
     EXPECT_NE(lineas[1].find(",231,"), std::string::npos);
+    EXPECT_NE(lineas[2].find(",,,,"), std::string::npos) << "gap row: " << lineas[2];
+    EXPECT_NE(lineas[3].find(",231,"), std::string::npos);
     const auto errores = Lineas(cli.Errores());
-    ASSERT_EQ(errores.size(), 1u) << cli.Errores();
+    ASSERT_EQ(errores.size(), 3u) << cli.Errores();
     EXPECT_NE(errores[0].find("registers 142-207"), std::string::npos) << errores[0];
+    EXPECT_NE(errores[0].find("SERVER DEVICE FAILURE"), std::string::npos) << errores[0];
+    EXPECT_NE(errores[1].find("link back"), std::string::npos) << errores[1];
+    EXPECT_NE(errores[2].find("2 rows written, 1 reads failed, 1 gaps"), std::string::npos) << errores[2];
     EXPECT_EQ(sim.requests().size(), 17u);
+}
+
+// The whole data row, or the gap row: the timestamp and 133 empty fields.
+bool FilaDeHueco(const std::string& l) { return Campos(l) == 134u && l.find_first_not_of(',', l.find(',')) == std::string::npos; }
+
+// One run through a withheld reply, closed connections, and the simulator
+// stopped and started again on the same port: logging goes on after each,
+// every row complete, every gap marked once.
+TEST(Herramienta, LogRidesOutLinkFailures) {
+    // Request 10 (in the second read) gets its reply 3 s late, past the 1 s
+    // wait; every connection is closed at its 21st request (in its fourth read).
+    const std::vector<std::string> fallos = {"--frozen", "--set-float", "6=231", "--delay", "3000", "--faults-from", "10",
+                                             "--faults-until", "10", "--close-after", "20"};
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(fallos, false, true)) << sim.error();
+    const int puerto = sim.rtuTcpPort();
+    Cli cli;
+    ASSERT_TRUE(cli.Lanzar({"--tcp=127.0.0.1:" + std::to_string(puerto), "--timeout=1", "log", "--interval=0.2", "--out",
+                            "meter.csv"}));
+    auto esperar = [&](auto condicion) {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condicion() && std::chrono::steady_clock::now() < fin) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return condicion();
+    };
+    auto cuenta = [&](const char* texto) {
+        const std::string e = cli.Errores();
+        std::size_t n = 0;
+        for (auto p = e.find(texto); p != std::string::npos; p = e.find(texto, p + 1)) ++n;
+        return n;
+    };
+    // The time-out, then the closed connection, each followed by the link back.
+    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 2; })) << cli.Errores();
+    sim.stop();
+    ASSERT_TRUE(esperar([&] { return cuenta("still no link") >= 1; })) << cli.Errores();
+    SimProcess otro;
+    ASSERT_TRUE(otro.start({"--frozen", "--set-float", "6=231", "--rtu-over-tcp", "127.0.0.1:" + std::to_string(puerto)}, false,
+                           false))
+        << otro.error();
+    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 3 && otro.requests().size() >= 12; })) << cli.Errores();
+    cli.Senal(SIGINT);
+    EXPECT_EQ(cli.Esperar(), 1) << cli.Errores();
+
+    const std::string e = cli.Errores();
+    EXPECT_NE(e.find("no reply within the TCP wait"), std::string::npos) << e;
+    EXPECT_NE(e.find("the meter closed the connection"), std::string::npos) << e;
+    EXPECT_NE(e.find("cannot connect"), std::string::npos) << e;
+    const std::string texto = Leer(cli.Dir() / "meter.csv");
+    ASSERT_FALSE(texto.empty());
+    EXPECT_EQ(texto.back(), '\n');
+    const auto lineas = Lineas(texto);
+    std::size_t huecos = 0, filas = 0;
+    for (std::size_t i = 1; i < lineas.size(); ++i) {
+        ASSERT_EQ(Campos(lineas[i]), 134u) << lineas[i];
+        if (FilaDeHueco(lineas[i])) {
+            ++huecos;
+            EXPECT_FALSE(i + 1 < lineas.size() && FilaDeHueco(lineas[i + 1])) << "one gap row per gap";
+        } else {
+            ++filas;
+            EXPECT_NE(lineas[i].find(",231,"), std::string::npos) << lineas[i];
+        }
+    }
+    // Each connection is closed again after three reads: at least the three
+    // faults above, each a gap of its own.
+    EXPECT_GE(huecos, 3u) << texto;
+    EXPECT_EQ(huecos, cuenta("link lost")) << e;
+    EXPECT_GE(filas, 4u);
+    EXPECT_FALSE(FilaDeHueco(lineas.back())) << "logging went on after the last gap";
+    const auto errores = Lineas(e);
+    EXPECT_NE(errores.back().find(std::to_string(filas) + " rows written"), std::string::npos) << errores.back();
+    EXPECT_NE(errores.back().find(", " + std::to_string(huecos) + " gaps"), std::string::npos) << errores.back();
 }
 
 TEST(Herramienta, InterruptedLogLeavesOnlyCompleteRows) {
@@ -286,3 +364,291 @@ TEST(Herramienta, InterruptedLogLeavesOnlyCompleteRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration file without its comment lines (they name the source).
+std::string SinComentarios(const std::string& texto) {
+    std::string s;
+    for (const std::string& l : Lineas(texto))
+        if (l.rfind("#", 0) != 0) s += l + "\n";
+    return s;
+}
+
+std::size_t Escrituras(const SimProcess& sim) {
+    std::size_t n = 0;
+    for (const SimRequest& r : sim.requests()) n += r.function == 16;
+    return n;
+}
+
+// Export from one meter, import into another: the second reads back the same,
+// and only what differed was written, in the save order.
+TEST(Configuracion, ExportFromOneMeterImportIntoAnother) {
+    SimProcess origen, destino;
+    ASSERT_TRUE(origen.start({"--frozen", "--set", "2131=125", "--set", "2051=1950", "--set", "2070=1234", "--set", "2104=2"},
+                             false, true))
+        << origen.error();
+    ASSERT_TRUE(destino.start({"--frozen", "--set", "2126=7"}, false, false, true)) << destino.error();
+    const std::vector<std::string> haciaDestino = {"--serial", destino.ptyPath()};
+    Cli exportar;
+    ASSERT_EQ(exportar.Correr({"--tcp", "127.0.0.1:" + std::to_string(origen.rtuTcpPort()), "config", "export", "a.conf"}), 0)
+        << exportar.Errores();
+    const std::string archivo = (exportar.Dir() / "a.conf").string();
+    EXPECT_NE(Leer(archivo).find("setpoint = 12.5"), std::string::npos);
+
+    Cli simulacro;
+    std::vector<std::string> args = haciaDestino;
+    args.insert(args.end(), {"config", "import", archivo, "--dry-run"});
+    ASSERT_EQ(simulacro.Correr(args), 0) << simulacro.Errores();
+    const std::string diferencias = simulacro.Salida();
+    EXPECT_NE(diferencias.find("output_1.setpoint: 250.0 -> 12.5  (register 2131: 2500 -> 125)"), std::string::npos) << diferencias;
+    EXPECT_NE(diferencias.find("rated_current.circuit_13: 400.0 A -> 12.34 A"), std::string::npos) << diferencias;
+    EXPECT_NE(diferencias.find("demand.register_2126: 7 -> 0"), std::string::npos) << diferencias;
+    EXPECT_EQ(Escrituras(destino), 0u);
+
+    destino.clearLog();
+    Cli importar;
+    args = haciaDestino;
+    args.insert(args.end(), {"config", "import", archivo});
+    ASSERT_EQ(importar.Correr(args), 0) << importar.Errores();
+    EXPECT_NE(importar.Salida().find("the meter holds the file's configuration"), std::string::npos) << importar.Salida();
+    // Outputs, demand, alarms (2049 then 2051), one circuit: the basic settings were equal.
+    std::vector<int> escritas;
+    for (const SimRequest& r : destino.requests())
+        if (r.function == 16) escritas.push_back(r.address);
+    EXPECT_EQ(escritas, (std::vector<int>{2130, 2125, 2049, 2051, 2070, 2104}));
+
+    Cli verificar;
+    args = haciaDestino;
+    args.insert(args.end(), {"config", "export", "-"});
+    ASSERT_EQ(verificar.Correr(args), 0) << verificar.Errores();
+    EXPECT_EQ(SinComentarios(verificar.Salida()), SinComentarios(Leer(archivo)));
+}
+
+TEST(Configuracion, ImportWithAWrongFieldSendsNothing) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen"}, false, true)) << sim.error();
+    const std::string enlace = "--tcp=127.0.0.1:" + std::to_string(sim.rtuTcpPort());
+    Cli exportar;
+    ASSERT_EQ(exportar.Correr({enlace, "config", "export", "a.conf"}), 0) << exportar.Errores();
+    std::string texto = Leer(exportar.Dir() / "a.conf");
+    texto.replace(texto.find("alarm_1 = 253.0 V"), 17, "alarm_1 = 7000.0 V");
+    texto.replace(texto.find("circuit_4 = 25.00 A"), 19, "circuit_4 = 25.005 A");
+    std::ofstream(exportar.Dir() / "b.conf") << texto;
+    sim.clearLog();
+
+    Cli importar;
+    EXPECT_EQ(importar.Correr({enlace, "config", "import", (exportar.Dir() / "b.conf").string()}), 1);
+    const std::string e = importar.Errores();
+    EXPECT_NE(e.find("nothing was sent to the meter"), std::string::npos) << e;
+    EXPECT_NE(e.find("alarms.alarm_1 = 7000.0 V: out of range (0.0 to 6553.5)"), std::string::npos) << e;
+    EXPECT_NE(e.find("rated_current.circuit_4 = 25.005 A: more than four digits"), std::string::npos) << e;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(sim.requests().empty());
+}
+
+// The demand write (request 8, after six reads and the outputs' write) is
+// refused: the outputs are written, the rest is not, and the read back says
+// which settings still differ.
+TEST(Configuracion, FailedImportSaysWhatTheMeterNowHolds) {
+    SimProcess origen, destino;
+    ASSERT_TRUE(origen.start({"--frozen", "--set", "2131=125", "--set", "2127=30", "--set", "2053=9"}, false, true)) << origen.error();
+    ASSERT_TRUE(destino.start({"--frozen", "--exception-at", "2125:3", "--faults-from", "8", "--faults-until", "8"}, false, true)) << destino.error();
+    Cli exportar;
+    ASSERT_EQ(exportar.Correr({"--tcp", "127.0.0.1:" + std::to_string(origen.rtuTcpPort()), "config", "export", "a.conf"}), 0);
+    Cli importar;
+    EXPECT_EQ(importar.Correr({"--tcp", "127.0.0.1:" + std::to_string(destino.rtuTcpPort()), "config", "import",
+                               (exportar.Dir() / "a.conf").string()}),
+              1);
+    EXPECT_NE(importar.Salida().find("Wrote the digital outputs."), std::string::npos) << importar.Salida();
+    const std::string e = importar.Errores();
+    EXPECT_NE(e.find("writing the demand settings failed: register"), std::string::npos) << e;
+    EXPECT_NE(e.find("exception 03 ILLEGAL DATA VALUE"), std::string::npos) << e;
+    EXPECT_NE(e.find("except for 2 settings"), std::string::npos) << e;
+    EXPECT_NE(e.find("demand.demand_3: 60 -> 30"), std::string::npos) << e;
+    EXPECT_NE(e.find("basic.basic_3: 100 -> 9"), std::string::npos) << e;
+    EXPECT_EQ(e.find("output_1"), std::string::npos) << e;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> UnidadesHalladas(const std::string& salida) {
+    std::vector<int> v;
+    for (const std::string& l : Lineas(salida)) {
+        int u = 0;
+        if (std::sscanf(l.c_str(), "unit %d: KAVRO meter", &u) == 1 && l.find("KAVRO meter, temperature") != std::string::npos) v.push_back(u);
+    }
+    return v;
+}
+
+// One simulator serving units 2, 5 and 9 of a range of 1-10: exactly those
+// are found, on TCP and on a serial line (a pseudo-terminal named COM3
+// through the settings store, which ports shows).
+TEST(Exploracion, ScanFindsExactlyTheUnitsThatAnswer) {
+    SimProcess tcp;
+    ASSERT_TRUE(tcp.start({"--frozen", "--set-float", "0=31.5", "--unit", "9,2,5"}, true, false)) << tcp.error();
+    Cli enTcp;
+    ASSERT_EQ(enTcp.Correr({"--tcp", "127.0.0.1:" + std::to_string(tcp.tcpPort()), "--framing", "tcp", "scan", "--units", "1-10",
+                            "--timeout", "0.2"}),
+              0)
+        << enTcp.Errores();
+    EXPECT_EQ(UnidadesHalladas(enTcp.Salida()), (std::vector<int>{2, 5, 9})) << enTcp.Salida();
+    EXPECT_NE(enTcp.Salida().find("unit 2: KAVRO meter, temperature 31.5 degC, voltage "), std::string::npos) << enTcp.Salida();
+    EXPECT_NE(enTcp.Errores().find("3 of 10 unit addresses answered"), std::string::npos) << enTcp.Errores();
+    EXPECT_EQ(enTcp.Errores().find('\r'), std::string::npos) << "no progress line off a terminal";
+
+    SimProcess serie;
+    ASSERT_TRUE(serie.start({"--frozen", "--unit", "2,5,9"}, false, false, true)) << serie.error();
+    Cli enSerie;
+    fs::create_directories(enSerie.Dir() / "config" / "KAVRO");
+    std::ofstream(enSerie.Dir() / "config" / "KAVRO" / "registry.ini")
+        << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KAVRO\\Ports]\nCOM3=" << serie.ptyPath() << "\n";
+    ASSERT_EQ(enSerie.Correr({"ports"}), 0) << enSerie.Errores();
+    EXPECT_NE(enSerie.Salida().find("COM3   " + serie.ptyPath() + "  (settings store)"), std::string::npos) << enSerie.Salida();
+    EXPECT_NE(enSerie.Salida().find("COM1   /dev/ttyS0  (default"), std::string::npos) << enSerie.Salida();
+    ASSERT_EQ(enSerie.Correr({"--serial", "COM3", "scan", "--units=1-10", "--timeout=0.2"}), 0) << enSerie.Errores();
+    EXPECT_EQ(UnidadesHalladas(enSerie.Salida()), (std::vector<int>{2, 5, 9})) << enSerie.Salida();
+    std::vector<int> preguntadas;
+    for (const SimRequest& r : serie.requests())
+        if (r.address == 0 && (preguntadas.empty() || preguntadas.back() != r.unit)) preguntadas.push_back(r.unit);
+    EXPECT_EQ(preguntadas, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+}  // namespace
+
+namespace {
+
+// --trace: each frame with its time, direction, bytes and meaning; exception
+// names in errors; a hint at the other framing when nothing came back.
+TEST(Traza, FramesOnStandardErrorAndFramingHints) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--set-float", "0=50", "--exception-at", "6:2"}, true, true)) << sim.error();
+    const std::string rtu = "127.0.0.1:" + std::to_string(sim.rtuTcpPort());
+    Cli leer;
+    ASSERT_EQ(leer.Correr({"--tcp", rtu, "--trace", "read", "temperature"}), 0) << leer.Errores();
+    const auto lineas = Lineas(leer.Errores());
+    ASSERT_EQ(lineas.size(), 2u) << leer.Errores();
+    const std::regex hora(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} )");
+    EXPECT_TRUE(std::regex_search(lineas[0], hora)) << lineas[0];
+    EXPECT_NE(lineas[0].find(" -> 01 03 00 00 00 02 C4 0B  unit 1, read registers 0-1 (2), CRC ok"), std::string::npos) << lineas[0];
+    EXPECT_NE(lineas[1].find(" <- 01 03 04 42 48 00 00 "), std::string::npos) << lineas[1];
+    EXPECT_NE(lineas[1].find("unit 1, reply with 4 data bytes (2 registers), CRC ok"), std::string::npos) << lineas[1];
+
+    // The serial line and Modbus TCP are traced alike.
+    SimProcess serie;
+    ASSERT_TRUE(serie.start({"--frozen", "--set-float", "0=50"}, false, false, true)) << serie.error();
+    for (const std::vector<std::string>& enlace : {std::vector<std::string>{"--serial", serie.ptyPath()},
+                                                  std::vector<std::string>{"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp"}}) {
+        Cli cli;
+        std::vector<std::string> args = enlace;
+        args.insert(args.end(), {"--trace", "read", "temperature"});
+        ASSERT_EQ(cli.Correr(args), 0) << cli.Errores();
+        const auto traza = Lineas(cli.Errores());
+        ASSERT_EQ(traza.size(), 2u) << cli.Errores();
+        EXPECT_NE(traza[0].find(" -> "), std::string::npos) << traza[0];
+        EXPECT_NE(traza[0].find("unit 1, read registers 0-1 (2)"), std::string::npos) << traza[0];
+        EXPECT_NE(traza[1].find(" <- "), std::string::npos) << traza[1];
+        EXPECT_NE(traza[1].find("unit 1, reply with 4 data bytes (2 registers)"), std::string::npos) << traza[1];
+    }
+
+    Cli excepcion;
+    EXPECT_EQ(excepcion.Correr({"--tcp", rtu, "--trace", "read", "measurements"}), 1);
+    EXPECT_NE(excepcion.Errores().find("<- 01 83 02 C0 F1  unit 1, exception 02 ILLEGAL DATA ADDRESS to function 3, CRC ok"),
+              std::string::npos)
+        << excepcion.Errores();
+    EXPECT_NE(excepcion.Errores().find("registers 6-7: exception 02 ILLEGAL DATA ADDRESS from the meter (-3)"), std::string::npos)
+        << excepcion.Errores();
+
+    struct Caso {
+        std::vector<std::string> args;
+        const char* pista;
+    };
+    const Caso casos[] = {
+        // Modbus TCP framing towards the RTU-over-TCP link, and the other way round.
+        {{"--tcp", rtu, "--framing", "tcp"}, "nothing came back; if the gateway expects RTU frames over TCP, try --framing rtu"},
+        {{"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort())}, "if the gateway speaks Modbus TCP, try --framing tcp"},
+    };
+    for (const Caso& c : casos) {
+        Cli cli;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--timeout", "0.3", "read", "temperature"});
+        EXPECT_EQ(cli.Correr(args), 1);
+        EXPECT_NE(cli.Errores().find(c.pista), std::string::npos) << cli.Errores();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Correr(const std::string& orden) {
+    std::string salida;
+    if (FILE* p = popen((orden + " 2>&1").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) salida += buf;
+        pclose(p);
+    }
+    return salida;
+}
+
+// The conventions the three programs share: --version, and -h for help.
+TEST(Convenciones, EveryProgramAnswersVersionAndHelp) {
+    const std::string bin = fs::path(KAVRO_CLI_PATH).parent_path().string();
+    for (const char* programa : {"kavro", "kavro-cli", "kavro-sim"}) {
+        const std::string ruta = bin + "/" + programa;
+        EXPECT_EQ(Correr(ruta + " --version").rfind(std::string(programa) + " ", 0), 0u) << programa;
+        EXPECT_NE(Correr(ruta + " -h").find("Usage: " + std::string(programa)), std::string::npos) << programa;
+    }
+}
+
+TEST(Convenciones, LogToStandardOutput) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen"}, false, true)) << sim.error();
+    Cli cli;
+    ASSERT_EQ(cli.Correr({"--tcp=127.0.0.1:" + std::to_string(sim.rtuTcpPort()), "log", "--interval=0.1", "--count=2", "--out=-"}), 0)
+        << cli.Errores();
+    const auto lineas = Lineas(cli.Salida());
+    ASSERT_EQ(lineas.size(), 3u) << cli.Salida();
+    EXPECT_EQ(lineas[0].rfind("timestamp,", 0), 0u);
+    EXPECT_FALSE(fs::exists(cli.Dir() / "-"));
+    EXPECT_NE(cli.Errores().find("log ended: 2 rows written, 0 reads failed, 0 gaps"), std::string::npos) << cli.Errores();
+}
+
+}  // namespace
+
+namespace {
+
+// Seconds between the first two requests the simulator logged.
+double Separacion(const SimProcess& sim) {
+    const auto pedidos = sim.requests();
+    return pedidos.size() >= 2 ? pedidos[1].seconds - pedidos[0].seconds : -1;
+}
+
+}  // namespace
+
+TEST(Pausas, TheQuietTimeBetweenRequestsIsTheMetersUnlessTheUserShortensIt) {
+    // Modbus TCP: a pause after writing the request and one at the end of the
+    // transaction, 0.15 s each by default.
+    struct Caso {
+        std::vector<std::string> pausa;
+        double minimo;
+    } casos[] = {{{}, 0.29}, {{"--pause", "40"}, 0.07}, {{"--pause=0"}, 0.0}};  // the log counts milliseconds
+    for (const Caso& c : casos) {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--frozen"})) << sim.error();
+        std::vector<std::string> args = {"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp"};
+        args.insert(args.end(), c.pausa.begin(), c.pausa.end());
+        args.insert(args.end(), {"read", "energy"});
+        Cli cli;
+        ASSERT_EQ(cli.Correr(args), 0) << cli.Errores();
+        ASSERT_TRUE(sim.waitForRequests(2));
+        EXPECT_GE(Separacion(sim), c.minimo) << (c.pausa.empty() ? "default" : c.pausa.back());
+    }
+    for (const char* malo : {"-1", "10001", "0.5", "x"}) {
+        Cli cli;
+        EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:1", "--pause", malo, "read", "energy"}), 2) << malo;
+        EXPECT_NE(cli.Errores().find("bad --pause"), std::string::npos) << cli.Errores();
+    }
+}

@@ -50,7 +50,7 @@ TEST(SimRtuScan, FindsFramesAndDropsGarbage) {
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const RtuScan scan = sim::ScanRtuRequest(c.stream.data(), c.stream.size(), 1);
+        const RtuScan scan = sim::ScanRtuRequest(c.stream.data(), c.stream.size(), {1});
         EXPECT_EQ(scan.kind, c.kind);
         if (c.kind != RtuScan::NEED_MORE) {
             EXPECT_EQ(scan.length, c.length);

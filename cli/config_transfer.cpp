@@ -1,0 +1,217 @@
+// config export and config import: the meter's whole configuration to and
+// from a file (meter/config_file.h), for commissioning identical meters.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/csv_log.h"
+#include "cli/errors.h"
+#include "link/link_settings.h"
+#include "meter/config_file.h"
+#include "meter/configuration.h"
+#include "meter/register_map.h"
+
+namespace kavro::cli {
+namespace {
+
+// Every record the Configuration screen reads, in its order. 1, or -1 with
+// the failed request in `motivo`.
+int LeerConfiguracion(const Conexion& c, ConfigMedidor& config, std::string& motivo) {
+    float ct[LEN_CONF_CT], salidas[LEN_CONF_SALIDAS], demanda[LEN_CONF_DEMANDA], basica[LEN_CONF_BASICA], alarma[LEN_CONF_ALARMA];
+    if (Pruv_KAVRO_Conf_CT(c.puerto, c.unidad, ct, Telefono, c.tcpPuerto, c.ip) != 1 ||
+        Pruv_KAVRO_Leer_Salidas(c.puerto, c.unidad, salidas, Telefono, c.tcpPuerto, c.ip) != 1 ||
+        Pruv_KAVRO_Conf_Demanda(c.puerto, c.unidad, demanda, Telefono, c.tcpPuerto, c.ip) != 1 ||
+        Pruv_KAVRO_Conf_Basica(c.puerto, c.unidad, basica, Telefono, c.tcpPuerto, c.ip) != 1 ||
+        Pruv_KAVRO_Leer_Conf_Alarm(c.puerto, c.unidad, alarma, Telefono, c.tcpPuerto, c.ip) != 1) {
+        motivo = ExplicarUltimoFallo();
+        return -1;
+    }
+    ConfigDeRegistros(salidas, demanda, basica, alarma, ct, config);
+    return 1;
+}
+
+// One line per field that differs: "output_1.setpoint: 250.0 -> 12.5  (register 2131: 2500 -> 125)".
+std::vector<std::string> Diferencias(const ConfigMedidor& antes, const ConfigMedidor& despues) {
+    std::vector<std::string> v;
+    for (int i = 0; i < NUM_CAMPOS_CONFIG; ++i) {
+        if (antes.valores[i] == despues.valores[i]) continue;
+        const CampoConfig& campo = CampoConfiguracion(i);
+        v.push_back(NombreCampoConfig(campo) + ": " + TextoCampoConfig(campo, antes.valores[i]) + " -> " +
+                    TextoCampoConfig(campo, despues.valores[i]) + "  (" + DireccionCampoConfig(campo) + ": " +
+                    ValorRegistroCampoConfig(campo, antes.valores[i]) + " -> " + ValorRegistroCampoConfig(campo, despues.valores[i]) + ")");
+    }
+    return v;
+}
+
+void Lineas(std::FILE* f, const std::vector<std::string>& lineas, const char* sangria) {
+    for (const std::string& l : lineas) std::fprintf(f, "%s%s\n", sangria, l.c_str());
+}
+
+std::string DescribirEnlace(const Opciones& o) {
+    if (o.enlace == Enlace::Tcp) return "tcp " + o.host + ":" + std::to_string(o.puertoTcp);
+    return "serial " + (o.dispositivo.empty() ? "COM" + std::to_string(o.puertoSerie) : o.dispositivo);
+}
+
+// One group's writes. The rated currents: one circuit alone, or all at once.
+int EscribirGrupo(const Conexion& c, const ConfigMedidor& actual, const ConfigMedidor& nueva, GrupoConfig g) {
+    unsigned char forma[LEN_ESCRITURA_CT_TOTAL] = {};
+    switch (g) {
+    case GRUPO_SALIDAS:
+        FormaSalidas(nueva, forma);
+        return Pruv_KAVRO_Escribir_Config(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
+    case GRUPO_DEMANDA:
+        FormaDemanda(nueva, forma);
+        return Pruv_KAVRO_Guardar_Demanda(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
+    case GRUPO_ALARMAS:
+        FormaAlarma(nueva, forma);
+        return Pruv_KAVRO_Guardar_Alarma(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
+    case GRUPO_BASICA:
+        FormaBasica(nueva, forma);
+        return Pruv_KAVRO_Guardar_Config(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
+    case GRUPO_CORRIENTES: {
+        int distinto = 0, cuantos = 0;
+        const int primero = NUM_CAMPOS_CONFIG - CIRCUITOS;
+        for (int k = 1; k <= CIRCUITOS; ++k) {
+            if (actual.valores[primero + k - 1] != nueva.valores[primero + k - 1]) {
+                distinto = k;
+                ++cuantos;
+            }
+        }
+        if (cuantos == 1) {
+            FormaCT(nueva, distinto, forma);
+            return Pruv_KAVRO_Guardar_CT(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
+        }
+        FormaCTTotal(nueva, forma);
+        return Pruv_KAVRO_Guardar_CT_Total(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
+    }
+    case NUM_GRUPOS_CONFIG: break;
+    }
+    return -1;
+}
+
+bool LeerTexto(const std::string& archivo, std::string& texto, std::string& error) {
+    if (archivo == "-") {
+        texto.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(archivo, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + archivo + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    texto = s.str();
+    return true;
+}
+
+}  // namespace
+
+int ExportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salida, std::FILE* errores) {
+    ConfigMedidor config;
+    std::string motivo;
+    if (LeerConfiguracion(c, config, motivo) != 1) {
+        std::fprintf(errores, "kavro-cli: reading the configuration failed: %s\n", motivo.c_str());
+        return -1;
+    }
+    const std::string texto = EscribirArchivoConfig(
+        config, {"KAVRO meter configuration", "Read " + MarcaTiempo(std::chrono::system_clock::now()) + " from unit " +
+                                                   std::to_string(o.unidad) + " on " + DescribirEnlace(o)});
+    std::FILE* f = o.archivoConfig == "-" ? salida : std::fopen(o.archivoConfig.c_str(), "wb");
+    if (f == nullptr) {
+        std::fprintf(errores, "kavro-cli: cannot create %s: %s\n", o.archivoConfig.c_str(), std::strerror(errno));
+        return -1;
+    }
+    const bool bien = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size() && std::fflush(f) == 0;
+    if (f != salida && std::fclose(f) != 0) return -1;
+    if (!bien) {
+        std::fprintf(errores, "kavro-cli: cannot write %s: %s\n", o.archivoConfig.c_str(), std::strerror(errno));
+        return -1;
+    }
+    return 1;
+}
+
+int ImportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salida, std::FILE* errores) {
+    std::string texto, error;
+    if (!LeerTexto(o.archivoConfig, texto, error)) {
+        std::fprintf(errores, "kavro-cli: %s\n", error.c_str());
+        return -1;
+    }
+    // Every field is checked before anything is read or sent.
+    ConfigMedidor nueva;
+    std::vector<std::string> problemas;
+    if (LeerArchivoConfig(texto, nueva, problemas) != 1) {
+        std::fprintf(errores, "kavro-cli: %s is not a valid configuration; nothing was sent to the meter:\n",
+                     o.archivoConfig.c_str());
+        Lineas(errores, problemas, "  ");
+        return -1;
+    }
+
+    ConfigMedidor actual;
+    std::string motivo;
+    if (LeerConfiguracion(c, actual, motivo) != 1) {
+        std::fprintf(errores, "kavro-cli: reading the present configuration failed, nothing was written: %s\n", motivo.c_str());
+        return -1;
+    }
+    const std::vector<std::string> cambios = Diferencias(actual, nueva);
+    if (cambios.empty()) {
+        std::fprintf(salida, "The meter already holds this configuration; nothing to write.\n");
+        return 1;
+    }
+    std::fprintf(salida, "%zu settings differ from the meter's (meter -> file):\n", cambios.size());
+    Lineas(salida, cambios, "  ");
+    if (o.simulacro) {
+        std::fprintf(salida, "Dry run: nothing was written.\n");
+        return 1;
+    }
+
+    // The groups that differ, in the save order; a failure stops the writes.
+    std::vector<std::string> escritos;
+    GrupoConfig fallido = NUM_GRUPOS_CONFIG;
+    for (int g = 0; g < NUM_GRUPOS_CONFIG; ++g) {
+        const auto grupo = static_cast<GrupoConfig>(g);
+        if (!GrupoDifiere(actual, nueva, grupo)) continue;
+        if (EscribirGrupo(c, actual, nueva, grupo) != 1) {
+            fallido = grupo;
+            motivo = ExplicarUltimoFallo();
+            break;
+        }
+        escritos.push_back(NombreGrupoConfig(grupo));
+        std::fprintf(salida, "Wrote the %s.\n", NombreGrupoConfig(grupo));
+    }
+    if (fallido != NUM_GRUPOS_CONFIG) std::fprintf(errores, "kavro-cli: writing the %s failed: %s\n", NombreGrupoConfig(fallido), motivo.c_str());
+
+    // Read back: what the meter holds now, compared with the file.
+    ConfigMedidor leida;
+    if (LeerConfiguracion(c, leida, motivo) != 1) {
+        std::fprintf(errores, "kavro-cli: reading back failed: %s\n", motivo.c_str());
+        std::string lista;
+        for (const std::string& e : escritos) lista += (lista.empty() ? "" : ", ") + e;
+        std::fprintf(errores, "kavro-cli: the meter accepted the writes of: %s; %s\n", lista.empty() ? "nothing" : lista.c_str(),
+                     fallido != NUM_GRUPOS_CONFIG ? "the failed write may or may not have taken effect; the rest is as before"
+                                                  : "nothing could be verified");
+        return -1;
+    }
+    const std::vector<std::string> resto = Diferencias(leida, nueva);
+    if (resto.empty() && fallido == NUM_GRUPOS_CONFIG) {
+        std::fprintf(salida, "Read back: the meter holds the file's configuration.\n");
+        return 1;
+    }
+    if (resto.empty()) {
+        std::fprintf(errores, "kavro-cli: read back: the meter nevertheless holds the file's configuration\n");
+        return -1;
+    }
+    std::fprintf(errores, "kavro-cli: read back: the meter now holds the file's configuration except for %zu settings "
+                          "(meter -> file):\n", resto.size());
+    Lineas(errores, resto, "  ");
+    return -1;
+}
+
+}  // namespace kavro::cli

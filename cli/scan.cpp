@@ -1,0 +1,79 @@
+// scan: which unit addresses answer on the link, one short request each.
+#include <unistd.h>
+
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/errors.h"
+#include "cli/link_open.h"
+#include "cli/readout.h"
+#include "link/engine.h"
+#include "link/link_settings.h"
+#include "meter/block_io.h"
+#include "meter/decode.h"
+#include "meter/register_map.h"
+
+namespace kavro::cli {
+namespace {
+
+constexpr double ESPERA_POR_UNIDAD = 0.3;  // s, without --timeout
+constexpr int INTENTOS_POR_UNIDAD = 1;
+
+// A unit that answers the temperature request is a KAVRO meter; its
+// temperature and voltage say which one it is on the bench.
+std::string Identidad(const Conexion& c, std::uint8_t unidad) {
+    std::string t = "KAVRO meter";
+    if (LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip) == 1) {
+        t += ", temperature " + NumeroFloat(FloatRespuesta(Buffer_Rx_Modbus, 0)).texto + " degC";
+    }
+    if (LeerBloque(c.puerto, unidad, REG_TENSION, Telefono, c.tcpPuerto, c.ip) == 1) {
+        t += ", voltage " + NumeroFloat(FloatRespuesta(Buffer_Rx_Modbus, 0)).texto + " V";
+    }
+    return t;
+}
+
+}  // namespace
+
+int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_atomic_t* parar, std::FILE* salida,
+                     std::FILE* errores) {
+    AjustarEspera(o.espera.value_or(ESPERA_POR_UNIDAD), INTENTOS_POR_UNIDAD);
+    const bool terminal = isatty(fileno(errores)) == 1;
+    const int total = o.ultimaUnidad - o.primeraUnidad + 1;
+    int encontradas = 0;
+    for (int u = o.primeraUnidad; u <= o.ultimaUnidad && !*parar; ++u) {
+        if (terminal) {
+            std::fprintf(errores, "\rscanning unit %d (%d of %d), %d found ", u, u - o.primeraUnidad + 1, total, encontradas);
+            std::fflush(errores);
+        }
+        const auto unidad = static_cast<std::uint8_t>(u);
+        const int r = LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip);
+        const UltimaTransaccion t = UltimaTransaccionMedidor();
+        std::string linea;
+        if (r == 1) {
+            linea = Identidad(c, unidad);
+        } else if (t.resultado == MODBUS_EXCEPCION || t.respuestaAjena) {
+            // Something answers at this address, but not as the meter would.
+            linea = "answers, but not as a KAVRO meter: " + ExplicarUltimoFallo();
+        } else if (t.resultado == MODBUS_TCP_CERRADO) {
+            // A gateway that drops the connection for an absent unit: reconnect and go on.
+            std::string error;
+            CerrarEnlace(c);
+            if (AbrirEnlace(o, c, error) != 1) {
+                if (terminal) std::fputs("\n", errores);
+                std::fprintf(errores, "kavro-cli: the link was lost at unit %d: %s\n", u, error.c_str());
+                return -1;
+            }
+        }
+        if (linea.empty()) continue;
+        ++encontradas;
+        if (terminal) std::fputs("\r\033[K", errores);
+        std::fprintf(salida, "unit %d: %s\n", u, linea.c_str());
+        std::fflush(salida);
+    }
+    if (terminal) std::fputs("\r\033[K", errores);
+    std::fprintf(errores, "kavro-cli: scan %s: %d of %d unit addresses answered\n", *parar ? "interrupted" : "done",
+                 encontradas, total);
+    return encontradas > 0 ? 1 : -1;
+}
+
+}  // namespace kavro::cli

@@ -1,0 +1,21 @@
+// What went over the link during the run: --trace prints every frame, and a
+// failed request can tell whether anything came back to it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kavro::cli {
+
+// Watches the link for the rest of the run. With `imprimir` each frame goes
+// to `destino` as "2024-05-01T12:00:05.123 -> 01 03 00 00 00 02 C4 0B  unit 1,
+// read registers 0-1 (2), CRC ok" (-> sent, <- received). `tcp`: the link is
+// TCP (the hints name the TCP framings).
+void ObservarEnlace(bool imprimir, std::FILE* destino, bool tcp);
+
+// For a request that got no usable reply: a hint when nothing, or bytes that
+// formed no reply, came back to it (the other framing, the serial settings).
+// "" when the link was not watched or a reply did come.
+std::string PistaDeEnmarcado();
+
+}  // namespace kavro::cli

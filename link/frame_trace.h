@@ -1,0 +1,32 @@
+// Watching the frames on the link: the transaction engine hands every frame
+// it sends and every piece it receives to one observer (a plain function
+// pointer, none by default), and the decoding helpers turn a frame into one
+// line of text. For kavro-cli's --trace and the window's traffic monitor.
+#pragma once
+
+#include <string>
+
+enum SentidoTrama { TRAMA_ENVIADA, TRAMA_RECIBIDA };
+enum EnmarcadoTrama {
+    TRAMA_RTU,   // unit, PDU, CRC (serial line, RTU over TCP)
+    TRAMA_MBAP,  // 7-byte MBAP header with the unit, then the PDU (Modbus TCP)
+};
+
+// sentido: SentidoTrama; enmarcado: EnmarcadoTrama. Received bytes come as
+// they arrive: a reply may come in several pieces, and bytes that are no
+// reply at all are passed on too.
+using ObservadorTramaPtr = void (*)(int sentido, const unsigned char* bytes, int largo, int enmarcado);
+void Pruv_FijarObservadorTramas(ObservadorTramaPtr observador);  // nullptr: none
+// Called by the engine; does nothing without an observer or without bytes.
+void Pruv_ObservarTrama(int sentido, const unsigned char* bytes, int largo, int enmarcado);
+
+// The standard name of a Modbus exception code: 2 -> "ILLEGAL DATA ADDRESS";
+// "UNKNOWN EXCEPTION" for codes without one.
+const char* Pruv_NombreExcepcion(int codigo);
+
+// One line about a frame: "unit 1, read holding registers 2058-2125 (68), CRC ok",
+// "unit 1, exception 02 ILLEGAL DATA ADDRESS to function 3", "incomplete frame".
+std::string Pruv_DescribirTrama(int sentido, const unsigned char* bytes, int largo, int enmarcado);
+
+// The bytes in hex, separated by spaces: "01 03 00 00".
+std::string Pruv_TramaHex(const unsigned char* bytes, int largo);

@@ -1,0 +1,41 @@
+#include "platform/live_wait.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+
+namespace {
+
+const AtencionDeInterfaz* atencion = nullptr;
+int profundidad = 0;
+
+}  // namespace
+
+void EsperaViva_Instalar(const AtencionDeInterfaz* a) { atencion = a; }
+
+void EsperaViva_Inicio() {
+    if (profundidad++ == 0 && atencion && atencion->inicio) atencion->inicio();
+}
+
+void EsperaViva_Fin() {
+    if (profundidad == 0) return;
+    if (--profundidad == 0 && atencion && atencion->fin) atencion->fin();
+}
+
+bool EsperaViva_Ocupado() { return profundidad > 0; }
+
+void EsperaViva_Atender() {
+    if (profundidad > 0 && atencion && atencion->atender) atencion->atender();
+}
+
+void EsperaViva_Pausa(double seconds) {
+    if (seconds <= 0.0) return;
+    const double limite = Timer() + seconds;
+    if (profundidad > 0 && atencion && atencion->atender) {
+        for (double resta = seconds; resta > ESPERA_VIVA_PASO; resta = limite - Timer()) {
+            atencion->atender();
+            Delay(std::min(ESPERA_VIVA_PASO, limite - Timer()));
+        }
+    }
+    PausaHasta(limite);
+}

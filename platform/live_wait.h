@@ -1,0 +1,40 @@
+// Keeping the windows alive while the link blocks the interface thread.
+//
+// A transaction (or the opening of a connection) blocks its caller until it
+// ends, and no operator action and no timer callback may run in its middle:
+// the engine works on shared buffers and the screens read in a fixed order.
+// The windows must still repaint, show the link's state as it changes, show a
+// busy cursor on a long wait and answer the desktop. So every blocking wait
+// of the link is cut into short slices, and between slices it calls
+// EsperaViva_Atender, which runs what the interface layer installed: paint
+// and window-system events only. Operator input stays queued, and timer ticks
+// and close requests are held back, until the busy stretch is over.
+//
+// Without an installed interface (the command-line program, headless tests)
+// every call here is a plain wait.
+#pragma once
+
+struct AtencionDeInterfaz {
+    void (*inicio)();   // a busy stretch begins
+    void (*atender)();  // runs pending paint and window-system events and returns at once
+    void (*fin)();      // the busy stretch is over: what was held back may run
+};
+
+// Installs the interface's side (nullptr removes it). The functions are
+// called on the interface thread only.
+void EsperaViva_Instalar(const AtencionDeInterfaz* atencion);
+
+// Brackets a busy stretch; nestable, the outermost pair counts.
+void EsperaViva_Inicio();
+void EsperaViva_Fin();
+bool EsperaViva_Ocupado();
+
+// Lets the interface repaint now; nothing outside a busy stretch.
+void EsperaViva_Atender();
+
+// Longest time the link blocks without attending the interface.
+constexpr double ESPERA_VIVA_PASO = 0.015;  // s
+
+// Waits `seconds` from now on the monotonic clock, attending the interface
+// every ESPERA_VIVA_PASO; never returns early.
+void EsperaViva_Pausa(double seconds);

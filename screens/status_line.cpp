@@ -1,0 +1,143 @@
+#include "screens/status_line.h"
+
+#include <ctime>
+#include <map>
+#include <string>
+
+#include "lang/text_table.h"
+#include "link/engine.h"
+#include "link/indicator.h"
+#include "link/link_state.h"
+#include "platform/ui.h"
+
+namespace {
+
+struct Linea {
+    TipoDeLineaDeEstado tipo = LINEA_SONDEO;
+    bool leida = false;           // at least one good read
+    std::time_t ultimaLectura = 0;
+    bool detenida = false;        // stopped after a failed read
+    int resultado = 0;            // the failed transaction's result
+    bool cerradoPorElServidor = false;
+    bool enlaceAbierto = false;   // when it failed; with the link off the line says so already
+};
+
+std::map<int, Linea> lineas;
+
+std::string entrada(int n) {
+    if (etiqueta == nullptr || etiqueta[n] == nullptr) return std::string();
+    return etiqueta[n];
+}
+
+// What kind of failure a transaction result is, in the operator's words.
+std::string clase(int resultado, bool cerradoPorElServidor) {
+    if (cerradoPorElServidor) return entrada(TXT_ENLACE_CERRADO);
+    switch (resultado) {
+    case MODBUS_SIN_RESPUESTA:
+    case MODBUS_TCP_TIEMPO: return entrada(TXT_NO_RESPONDE);
+    case MODBUS_ERROR_CRC: return entrada(TXT_ERROR_CRC);
+    case MODBUS_EXCEPCION: return entrada(TXT_ENLACE_EXCEPCION);
+    case MODBUS_TCP_CERRADO: return entrada(TXT_ENLACE_CERRADO);
+    case MODBUS_OCUPADO: return entrada(TXT_ENLACE_OCUPADO);
+    default: return resultado < 0 ? entrada(TXT_ENLACE_ERROR_TCP) : std::string();
+    }
+}
+
+// "Failed: no answer", "Waiting for the reply", ... and the lamp that goes with it.
+std::string estadoDelEnlace(const char** lampara) {
+    const EstadoDelEnlace& e = Pruv_Estado_Enlace();
+    if (!e.abierto) {
+        *lampara = "";
+        return entrada(TXT_ENLACE_APAGADO);
+    }
+    // The lamp is the tray's light; the text may say more than the light.
+    switch (e.paso) {
+    case INDICADOR_ENVIANDO:
+        *lampara = ICONO_ENVIANDO;
+        return entrada(e.peticionEnviada ? TXT_ENLACE_ESPERANDO : TXT_ENLACE_ENVIANDO);
+    case INDICADOR_RECIBIENDO: *lampara = ICONO_RECIBIENDO; return entrada(TXT_ENLACE_ESPERANDO);
+    case INDICADOR_ERROR: *lampara = ICONO_ERROR; return entrada(TXT_ENLACE_FALLO);
+    case INDICADOR_REPOSO: break;
+    }
+    if (e.ultimoResultado < 0 || e.cerradoPorElServidor) {
+        *lampara = ICONO_ERROR;
+        return entrada(TXT_ENLACE_FALLO) + ": " + clase(e.ultimoResultado, e.cerradoPorElServidor);
+    }
+    *lampara = ICONO_REPOSO;
+    return entrada(TXT_ENLACE_CONECTADO);
+}
+
+std::string horaLocal(std::time_t t) {
+    char texto[16] = "";
+    if (const std::tm* local = std::localtime(&t)) std::strftime(texto, sizeof texto, "%H:%M:%S", local);
+    return texto;
+}
+
+// Cp1252 middle dot between the parts of the line.
+const std::string SEPARADOR = " \xB7 ";
+
+std::string textoDeLinea(const Linea& l, const char** lampara) {
+    std::string texto = estadoDelEnlace(lampara);
+    if (l.tipo == LINEA_ENLACE) return texto;
+    texto += SEPARADOR;
+    texto += l.leida ? entrada(TXT_ULTIMA_LECTURA) + ": " + horaLocal(l.ultimaLectura) : entrada(TXT_SIN_LECTURA);
+    if (l.detenida) {
+        texto += "\n";
+        texto += entrada(l.tipo == LINEA_SONDEO ? TXT_LECTURA_DETENIDA : TXT_LECTURA_FALLIDA);
+        const std::string porque = l.enlaceAbierto ? clase(l.resultado, l.cerradoPorElServidor) : std::string();
+        if (!porque.empty()) texto += " (" + porque + ")";
+    }
+    return texto;
+}
+
+void mostrar(int panel, const Linea& l) {
+    const char* lampara = "";
+    const std::string texto = textoDeLinea(l, &lampara);
+    UI_SetStatusLine(panel, lampara, texto.c_str());
+}
+
+// Told by the link after every change; windows that are gone are forgotten.
+void alCambiarElEnlace() {
+    for (auto it = lineas.begin(); it != lineas.end();) {
+        const char* lampara = "";
+        const std::string texto = textoDeLinea(it->second, &lampara);
+        if (UI_SetStatusLine(it->first, lampara, texto.c_str()) < 0)
+            it = lineas.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace
+
+void LineaDeEstado_Agregar(int panel, TipoDeLineaDeEstado tipo) {
+    if (UI_AddStatusLine(panel) < 0) return;
+    Linea& l = lineas[panel];
+    l = Linea{};
+    l.tipo = tipo;
+    Pruv_Enlace_Observar(alCambiarElEnlace);
+    mostrar(panel, l);
+}
+
+void LineaDeEstado_LecturaCorrecta(int panel) {
+    auto it = lineas.find(panel);
+    if (it == lineas.end()) return;
+    it->second.leida = true;
+    it->second.ultimaLectura = std::time(nullptr);
+    mostrar(panel, it->second);
+}
+
+void LineaDeEstado_LecturaFallida(int panel) {
+    auto it = lineas.find(panel);
+    if (it == lineas.end()) return;
+    const EstadoDelEnlace& e = Pruv_Estado_Enlace();
+    it->second.detenida = true;
+    it->second.resultado = e.ultimoResultado;
+    it->second.cerradoPorElServidor = e.cerradoPorElServidor;
+    it->second.enlaceAbierto = e.abierto;
+    // Its values are the last ones read, no longer refreshed.
+    if (it->second.tipo == LINEA_SONDEO) SetPanelAttribute(panel, ATTR_READINGS_STALE, 1);
+    mostrar(panel, it->second);
+}
+
+void LineaDeEstado_Actualizar() { alCambiarElEnlace(); }

@@ -1,0 +1,21 @@
+// The status line of the main window and of every screen that reads the
+// meter, in the operator's language: the link's state as it changes
+// (off, connected, sending, waiting for the reply, failed and why), the time
+// of the screen's last good read, and, once a screen has stopped after a
+// failed read, a sentence saying so and how to read again. A stopped polling
+// screen's values are marked stale. The line works without any tray.
+#pragma once
+
+enum TipoDeLineaDeEstado {
+    LINEA_ENLACE,         // the main window: the link only
+    LINEA_SONDEO,         // a screen that reads on a timer and stops at the first failed read
+    LINEA_LECTURA_UNICA,  // a screen that reads once per opening
+};
+
+// Adds the line to a top-level panel and shows the link's state on it.
+void LineaDeEstado_Agregar(int panel, TipoDeLineaDeEstado tipo);
+// The screen's read succeeded now / failed (it reads no more until reopened).
+void LineaDeEstado_LecturaCorrecta(int panel);
+void LineaDeEstado_LecturaFallida(int panel);
+// Shows every line again (after a language change, for instance).
+void LineaDeEstado_Actualizar();
