@@ -1,5 +1,7 @@
 #include "link/link_state.h"
 
+#include "link/transaction_detail.h"
+
 namespace {
 
 EstadoDelEnlace estado;
@@ -40,6 +42,7 @@ void Pruv_Enlace_PeticionEnviada() {
 
 void Pruv_Enlace_Resultado(int resultado) {
     estado.ultimoResultado = resultado;
+    estado.ultimoDetalle = Pruv_DetalleTransaccion();
     avisar();
 }
 

@@ -13,6 +13,7 @@ struct EstadoDelEnlace {
     EstadoIndicador paso = INDICADOR_REPOSO;  // the engine's step now, as the indicator shows it
     bool peticionEnviada = false;           // the request is out and the engine waits for the reply
     int ultimoResultado = 0;                // result of the last transaction; 0 none since the link opened
+    int ultimoDetalle = 0;                  // its detail (link/transaction_detail.h)
 };
 
 const EstadoDelEnlace& Pruv_Estado_Enlace();

@@ -8,6 +8,7 @@
 #include "link/engine.h"
 #include "link/indicator.h"
 #include "link/link_state.h"
+#include "link/transaction_detail.h"
 #include "platform/ui.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct Linea {
     std::time_t ultimaLectura = 0;
     bool detenida = false;        // stopped after a failed read
     int resultado = 0;            // the failed transaction's result
+    int detalle = 0;              // and its detail
     bool cerradoPorElServidor = false;
     bool enlaceAbierto = false;   // when it failed; with the link off the line says so already
 };
@@ -30,8 +32,16 @@ std::string entrada(int n) {
 }
 
 // What kind of failure a transaction result is, in the operator's words.
-std::string clase(int resultado, bool cerradoPorElServidor) {
+std::string clase(int resultado, int detalle, bool cerradoPorElServidor) {
     if (cerradoPorElServidor) return entrada(TXT_ENLACE_CERRADO);
+    switch (detalle) {
+    case DETALLE_AJENA_TRANSACCION:
+    case DETALLE_AJENA_PROTOCOLO:
+    case DETALLE_AJENA_UNIDAD:
+    case DETALLE_AJENA_FUNCION:
+    case DETALLE_AJENA_CUENTA: return entrada(TXT_ENLACE_NO_COINCIDE);
+    default: break;
+    }
     switch (resultado) {
     case MODBUS_SIN_RESPUESTA:
     case MODBUS_TCP_TIEMPO: return entrada(TXT_NO_RESPONDE);
@@ -61,7 +71,7 @@ std::string estadoDelEnlace(const char** lampara) {
     }
     if (e.ultimoResultado < 0 || e.cerradoPorElServidor) {
         *lampara = ICONO_ERROR;
-        return entrada(TXT_ENLACE_FALLO) + ": " + clase(e.ultimoResultado, e.cerradoPorElServidor);
+        return entrada(TXT_ENLACE_FALLO) + ": " + clase(e.ultimoResultado, e.ultimoDetalle, e.cerradoPorElServidor);
     }
     *lampara = ICONO_REPOSO;
     return entrada(TXT_ENLACE_CONECTADO);
@@ -84,7 +94,8 @@ std::string textoDeLinea(const Linea& l, const char** lampara) {
     if (l.detenida) {
         texto += "\n";
         texto += entrada(l.tipo == LINEA_SONDEO ? TXT_LECTURA_DETENIDA : TXT_LECTURA_FALLIDA);
-        const std::string porque = l.enlaceAbierto ? clase(l.resultado, l.cerradoPorElServidor) : std::string();
+        const std::string porque =
+            l.enlaceAbierto ? clase(l.resultado, l.detalle, l.cerradoPorElServidor) : std::string();
         if (!porque.empty()) texto += " (" + porque + ")";
     }
     return texto;
@@ -133,6 +144,7 @@ void LineaDeEstado_LecturaFallida(int panel) {
     const EstadoDelEnlace& e = Pruv_Estado_Enlace();
     it->second.detenida = true;
     it->second.resultado = e.ultimoResultado;
+    it->second.detalle = e.ultimoDetalle;
     it->second.cerradoPorElServidor = e.cerradoPorElServidor;
     it->second.enlaceAbierto = e.abierto;
     // Its values are the last ones read, no longer refreshed.

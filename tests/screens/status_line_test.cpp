@@ -48,6 +48,7 @@ void InstalarTextos() {
                                    {TXT_ENLACE_FALLO, "Communication failed"},
                                    {TXT_ULTIMA_LECTURA, "Last reading"},
                                    {TXT_SIN_LECTURA, "Not read yet"},
+                                   {TXT_ENLACE_NO_COINCIDE, "Reply did not match the request"},
                                    {TXT_LECTURA_DETENIDA, "Reading stopped. Reopen the screen to read again."}});
 }
 
@@ -198,6 +199,19 @@ TEST_P(SobreCadaEnlace, AWithheldReplyShowsWaitingWhileItWaitsThenTheStopAndStal
 
 INSTANTIATE_TEST_SUITE_P(Enlaces, SobreCadaEnlace, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serial" : "RtuOverTcp"; });
+
+TEST_F(LineaDeEstado, AReplyThatAnswersAnotherRequestIsNamedAsSuch) {
+    // The second read's replies carry a wrong byte count, with a good CRC.
+    ASSERT_TRUE(sim.start({"--frozen", "--wrong-byte-count", "--faults-from", "3"}, false, true)) << sim.error();
+    ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
+    Click(principal, PRINCIPAL_ENERGIA);
+    const int energia = Panel_Energia;
+    ASSERT_GT(energia, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Linea(energia).find("Reading stopped") != std::string::npos; }, 6000));
+    EXPECT_NE(Linea(energia).find("Communication failed: Reply did not match the request"), std::string::npos)
+        << Linea(energia);
+    EXPECT_NE(Linea(energia).find("(Reply did not match the request)"), std::string::npos) << Linea(energia);
+}
 
 TEST_F(LineaDeEstado, AScreenOpenedWithTheLinkOffShowsDashesAndSaysWhy) {
     Puerto = PUERTO_TCP;
