@@ -84,6 +84,7 @@ public:
         s.isolated->setMarkerSize(5);
         s.isolated->setColor(s.colour);
         s.isolated->setBorderColor(s.colour);
+        s.isolated->setObjectName(QString("series_%1_dots").arg(series_.size()));
         attach(s.isolated, s.axis);
         hideMarker(s.isolated);
         series_.push_back(s);
@@ -237,6 +238,7 @@ private:
     QLineSeries* segment(Serie& s, std::size_t k) {
         while (s.segments.size() <= k) {
             auto* line = new QLineSeries;
+            line->setObjectName(QString("series_%1").arg(&s - series_.data()));
             line->setPen(QPen(s.colour, 1.5));
             const bool first = s.segments.empty();
             line->setName(first ? (s.unit.isEmpty() ? s.name : QString("%1 (%2)").arg(s.name, s.unit)) : QString());
