@@ -1,9 +1,17 @@
-// The "chart" control: series of values over time on Qt Charts. The control
-// keeps every point it was given; what it hands to the chart is reduced to
-// the visible time span and, per pixel column, to the column's minimum and
-// maximum, so a day of one-second reads of 33 circuits draws as fast as a
-// minute of them. A NaN value breaks the line: gaps stay gaps at any zoom.
+// The "chart" control: series of values over time on Qt Charts, which gives
+// the axes, the legend and the layout. The control keeps every point it was
+// given; what it draws is reduced to the visible time span and, per pixel
+// column, to the column's minimum and maximum, so a day of one-second reads
+// of 33 circuits draws as fast as a minute of them. A NaN value breaks the
+// line: gaps stay gaps at any zoom. The lines themselves are painted by one
+// item over the plot area, since a Qt Charts series cannot break its line
+// and a series per piece would be thousands of series on a flaky link.
+//
+// What is drawn is also kept on the view as properties, for tests:
+// "series_N_runs" (a list of QPolygonF, x in ms since 1970, y the value) and
+// "series_N_dots" (a QPolygonF: values with a gap on both sides).
 #include <QChart>
+#include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QChartView>
 #include <QDateTime>
@@ -13,7 +21,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
-#include <QScatterSeries>
 #include <QTimer>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -57,14 +64,14 @@ public:
         refresh_.setInterval(0);
         QObject::connect(&refresh_, &QTimer::timeout, this, [this] { rebuild(); });
         QObject::connect(c, &QChart::plotAreaChanged, this, [this](const QRectF&) { changed(); });
+        lines_ = new Lineas(this, c);
         rebuild();
     }
 
     void clear() {
         for (Serie& s : series_) {
-            for (QLineSeries* l : s.segments) chart()->removeSeries(l), delete l;
-            chart()->removeSeries(s.isolated);
-            delete s.isolated;
+            chart()->removeSeries(s.legend);
+            delete s.legend;
         }
         series_.clear();
         for (auto& a : axes_) chart()->removeAxis(a.axis), delete a.axis;
@@ -80,15 +87,14 @@ public:
         s.unit = unit;
         s.colour = colourOf(static_cast<int>(series_.size()));
         s.axis = axisFor(unit);
-        s.isolated = new QScatterSeries;
-        s.isolated->setMarkerSize(5);
-        s.isolated->setColor(s.colour);
-        s.isolated->setBorderColor(s.colour);
-        s.isolated->setObjectName(QString("series_%1_dots").arg(series_.size()));
-        attach(s.isolated, s.axis);
-        hideMarker(s.isolated);
+        // An empty series of the chart stands for it in the legend.
+        s.legend = new QLineSeries;
+        s.legend->setPen(QPen(s.colour, 1.5));
+        s.legend->setName(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
+        chart()->addSeries(s.legend);
+        s.legend->attachAxis(time_);
+        s.legend->attachAxis(s.axis);
         series_.push_back(s);
-        segment(series_.back(), 0);  // the first segment carries the legend entry
         changed();
         return static_cast<int>(series_.size()) - 1;
     }
@@ -206,8 +212,9 @@ private:
         QColor colour;
         QValueAxis* axis = nullptr;
         std::vector<double> t, v;
-        std::vector<QLineSeries*> segments;  // pieces of the line between gaps
-        QScatterSeries* isolated = nullptr;  // values with a gap on both sides
+        QLineSeries* legend = nullptr;
+        std::vector<QPolygonF> runs;  // drawn: pieces of the line between gaps (ms, value)
+        QPolygonF dots;               // drawn: values with a gap on both sides
     };
     struct Eje {
         QString unit;
@@ -223,30 +230,6 @@ private:
         chart()->addAxis(axis, axes_.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
         axes_.push_back({unit, axis});
         return axis;
-    }
-
-    void attach(QXYSeries* s, QValueAxis* axis) {
-        chart()->addSeries(s);
-        s->attachAxis(time_);
-        s->attachAxis(axis);
-    }
-
-    void hideMarker(QAbstractSeries* s) {
-        for (QLegendMarker* m : chart()->legend()->markers(s)) m->setVisible(false);
-    }
-
-    QLineSeries* segment(Serie& s, std::size_t k) {
-        while (s.segments.size() <= k) {
-            auto* line = new QLineSeries;
-            line->setObjectName(QString("series_%1").arg(&s - series_.data()));
-            line->setPen(QPen(s.colour, 1.5));
-            const bool first = s.segments.empty();
-            line->setName(first ? (s.unit.isEmpty() ? s.name : QString("%1 (%2)").arg(s.name, s.unit)) : QString());
-            attach(line, s.axis);
-            if (!first) hideMarker(line);
-            s.segments.push_back(line);
-        }
-        return s.segments[k];
     }
 
     void changed() { refresh_.start(); }
@@ -332,21 +315,21 @@ private:
         std::vector<std::vector<QPointF>> runs;
         for (Serie& s : series_) {
             reduce(s, from, to, columns, &runs);
-            QList<QPointF> isolated;
-            std::size_t k = 0;
+            s.runs.clear();
+            s.dots.clear();
             Limites& l = limits[s.axis];
             for (const std::vector<QPointF>& run : runs) {
                 for (const QPointF& p : run)
                     if (p.x() >= from * 1000.0 && p.x() <= to * 1000.0) l.lo = std::min(l.lo, p.y()), l.hi = std::max(l.hi, p.y());
-                if (run.size() == 1) {
-                    isolated.append(run.front());
-                    continue;
-                }
-                segment(s, k++)->replace(QList<QPointF>(run.begin(), run.end()));
+                if (run.size() == 1)
+                    s.dots.append(run.front());
+                else
+                    s.runs.emplace_back(QList<QPointF>(run.begin(), run.end()));
             }
-            for (std::size_t j = k; j < s.segments.size(); ++j)
-                if (s.segments[j]->count() > 0) s.segments[j]->clear();
-            s.isolated->replace(isolated);
+            const int k = static_cast<int>(&s - series_.data());
+            setProperty(QString("series_%1_runs").arg(k).toUtf8().constData(),
+                        QVariant::fromValue(QList<QPolygonF>(s.runs.begin(), s.runs.end())));
+            setProperty(QString("series_%1_dots").arg(k).toUtf8().constData(), QVariant::fromValue(s.dots));
         }
         time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(from * 1000.0)),
                         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(to * 1000.0)));
@@ -358,7 +341,48 @@ private:
             const double pad = l.hi > l.lo ? (l.hi - l.lo) * 0.05 : std::max(1.0, std::fabs(l.hi) * 0.05);
             a.axis->setRange(l.lo - pad, l.hi + pad);
         }
+        lines_->moved();
     }
+
+    // Paints every series' runs and dots within the plot area.
+    class Lineas : public QGraphicsItem {
+    public:
+        Lineas(ChartView* view, QGraphicsItem* parent) : QGraphicsItem(parent), view_(view) { setZValue(10); }
+        QRectF boundingRect() const override { return view_->chart()->plotArea(); }
+        void moved() {
+            prepareGeometryChange();
+            update();
+        }
+        void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+            const QRectF area = view_->chart()->plotArea();
+            if (area.width() <= 0 || area.height() <= 0) return;
+            p->save();
+            p->setClipRect(area);
+            p->setRenderHint(QPainter::Antialiasing, false);
+            const double x0 = view_->shownFrom_ * 1000.0, dx = (view_->shownTo_ - view_->shownFrom_) * 1000.0;
+            QPolygonF puntos;
+            for (const Serie& s : view_->series_) {
+                const double lo = s.axis->min(), dy = s.axis->max() - s.axis->min();
+                auto aPixel = [&](const QPointF& q) {
+                    return QPointF(area.left() + (q.x() - x0) / dx * area.width(),
+                                   area.bottom() - (q.y() - lo) / dy * area.height());
+                };
+                p->setPen(QPen(s.colour, 1));  // one-pixel lines take the fast path
+                for (const QPolygonF& run : s.runs) {
+                    puntos.resize(run.size());
+                    for (int i = 0; i < run.size(); ++i) puntos[i] = aPixel(run[i]);
+                    p->drawPolyline(puntos);
+                }
+                p->setBrush(s.colour);
+                for (const QPointF& q : s.dots) p->drawEllipse(aPixel(q), 2.5, 2.5);
+                p->setBrush(Qt::NoBrush);
+            }
+            p->restore();
+        }
+
+    private:
+        ChartView* view_;
+    };
 
     double timeAt(double x) const {
         const QRectF area = chart()->plotArea();
@@ -408,6 +432,7 @@ private:
     std::vector<Eje> axes_;
     std::vector<Serie> series_;
     QLabel* cursor_ = nullptr;
+    Lineas* lines_ = nullptr;
     QTimer refresh_;
     bool follow_ = true;
     double from_ = 0, to_ = 0;

@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QScatterSeries>
+#include <QPolygonF>
 #include <QTest>
 
 #include <cmath>
@@ -49,18 +49,15 @@ Grafico NuevoGrafico() {
 // between gaps (each a list of points), and its isolated points.
 struct Dibujo {
     std::vector<QList<QPointF>> tramos;
-    QList<QPointF> sueltos;
+    QPolygonF sueltos;
 };
 Dibujo Dibujado(const Grafico& g, int serie) {
     kavro_test::Pump(20);  // the chart is brought up to date from the event loop
     Dibujo d;
-    // Each chart series is drawn as pieces named "series_N" and dots named "series_N_dots".
-    const QString nombre = QString("series_%1").arg(serie);
-    for (QAbstractSeries* s : g.view->chart()->series()) {
-        if (s->objectName() == nombre + "_dots") d.sueltos = static_cast<QScatterSeries*>(s)->points();
-        auto* l = qobject_cast<QLineSeries*>(s);
-        if (l != nullptr && s->objectName() == nombre && l->count() > 0) d.tramos.push_back(l->points());
-    }
+    // What the control drew, as it records it on the view.
+    for (const QPolygonF& tramo : g.view->property(QString("series_%1_runs").arg(serie).toUtf8().constData()).value<QList<QPolygonF>>())
+        d.tramos.push_back(tramo);
+    d.sueltos = g.view->property(QString("series_%1_dots").arg(serie).toUtf8().constData()).value<QPolygonF>();
     return d;
 }
 
@@ -87,7 +84,7 @@ TEST_F(GraficoTest, DrawsThePointsGivenWithAGapWhereAValueIsNaN) {
     ASSERT_EQ(d.tramos.size(), 2u) << "the line breaks at each gap";
     EXPECT_EQ(d.tramos[0], (QList<QPointF>{{T0 * 1000, 230.5}, {(T0 + 1) * 1000, 231.0}}));
     EXPECT_EQ(d.tramos[1], (QList<QPointF>{{(T0 + 3) * 1000, 229.5}, {(T0 + 4) * 1000, 230.0}}));
-    EXPECT_EQ(d.sueltos, (QList<QPointF>{{(T0 + 6) * 1000, 232.0}})) << "a value between gaps is a dot";
+    EXPECT_EQ(d.sueltos, (QPolygonF{QPointF((T0 + 6) * 1000, 232.0)})) << "a value between gaps is a dot";
     EXPECT_EQ(Dibujado(g, 1).tramos.size(), 1u);
 
     // One legend entry per series, named with its unit.
@@ -179,9 +176,7 @@ TEST_F(GraficoTest, ExportsWhatIsDrawnAsAPng) {
     ASSERT_FALSE(imagen.isNull());
     EXPECT_EQ(imagen.size(), g.view->size() * g.view->devicePixelRatio());
     // The line's colour is on the image.
-    QColor linea;
-    for (QAbstractSeries* s : g.view->chart()->series())
-        if (s->objectName() == "series_0") linea = static_cast<QLineSeries*>(s)->color();
+    const QColor linea = qobject_cast<QLineSeries*>(g.view->chart()->series().at(0))->pen().color();
     int pixeles = 0;
     for (int y = 0; y < imagen.height(); ++y)
         for (int x = 0; x < imagen.width(); ++x)

@@ -10,7 +10,7 @@
 #include <QChartView>
 #include <QImage>
 #include <QLabel>
-#include <QLineSeries>
+#include <QPolygonF>
 #include <QTimer>
 
 #include <chrono>
@@ -65,10 +65,8 @@ QChartView* Vista(int panel) {
 std::vector<QList<QPointF>> Tramos(int panel, int k) {
     kavro_test::Pump(20);
     std::vector<QList<QPointF>> tramos;
-    for (QAbstractSeries* s : Vista(panel)->chart()->series()) {
-        auto* l = qobject_cast<QLineSeries*>(s);
-        if (l != nullptr && s->objectName() == QString("series_%1").arg(k) && l->count() > 0) tramos.push_back(l->points());
-    }
+    for (const QPolygonF& tramo : Vista(panel)->property(QString("series_%1_runs").arg(k).toUtf8().constData()).value<QList<QPolygonF>>())
+        tramos.push_back(tramo);
     return tramos;
 }
 
