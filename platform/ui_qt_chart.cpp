@@ -340,6 +340,7 @@ private:
             if (!(l.lo <= l.hi)) l.lo = 0, l.hi = 1;
             const double pad = l.hi > l.lo ? (l.hi - l.lo) * 0.05 : std::max(1.0, std::fabs(l.hi) * 0.05);
             a.axis->setRange(l.lo - pad, l.hi + pad);
+            a.axis->applyNiceNumbers();  // ticks on round values
         }
         lines_->moved();
     }
