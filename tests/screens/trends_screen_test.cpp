@@ -154,17 +154,19 @@ TEST_F(Tendencias, PlotsWhatTheMeterServedAndAWithheldReplyAsAGapWhileReadingGoe
         return t.size() >= 2 && t[1].size() >= 2;
     }, 12000));
     muestreo.stop();
-    const std::string despues = Linea(tend);
     Click(tend, TENDENCIAS_EN_VIVO);  // stop
     kavro_test::Pump(100);
 
-    // While the failure stood, the line said so, and why.
-    bool fallo = false;
-    for (const std::string& v : vistas)
-        fallo = fallo || v.find("The last read failed and shows as a gap. (No answer)") != std::string::npos;
-    EXPECT_TRUE(fallo);
-    EXPECT_NE(despues.find("Last reading"), std::string::npos) << despues;
-    EXPECT_EQ(despues.find("failed and shows"), std::string::npos) << "a good read clears it: " << despues;
+    // While the failure stood, the line said so, and why; the next good read cleared it.
+    std::size_t fallo = vistas.size();
+    for (std::size_t i = 0; i < vistas.size() && fallo == vistas.size(); ++i)
+        if (vistas[i].find("The last read failed and shows as a gap. (No answer)") != std::string::npos) fallo = i;
+    ASSERT_LT(fallo, vistas.size());
+    bool borrado = false;
+    for (std::size_t i = fallo; i < vistas.size(); ++i)
+        borrado = borrado || (vistas[i].find("failed and shows") == std::string::npos &&
+                              vistas[i].find("Last reading") != std::string::npos);
+    EXPECT_TRUE(borrado) << "a good read clears the failure";
 
     // Every series breaks at the failed read, and every point drawn is a value served.
     const double servido[] = {230.5, 4.25, 7.5};
