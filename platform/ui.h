@@ -184,6 +184,8 @@ int UI_ChartClear(int panel, int control);
 // (Windows-1252) show in the legend; series with the same unit share an axis.
 int UI_ChartAddSeries(int panel, int control, const char* name, const char* unit);
 int UI_ChartAppend(int panel, int control, int series, const double* times, const double* values, int count);
+// Forgets every point of every series older than `time`.
+int UI_ChartDropBefore(int panel, int control, double time);
 // Shows times from..to; from >= to: all the data, following new points.
 int UI_ChartSetTimeRange(int panel, int control, double from, double to);
 int UI_ChartGetTimeRange(int panel, int control, double* from, double* to);

@@ -118,6 +118,15 @@ public:
         return true;
     }
 
+    void dropBefore(double time) {
+        for (Serie& s : series_) {
+            const auto n = std::lower_bound(s.t.begin(), s.t.end(), time) - s.t.begin();
+            s.t.erase(s.t.begin(), s.t.begin() + n);
+            s.v.erase(s.v.begin(), s.v.begin() + n);
+        }
+        changed();
+    }
+
     void setRange(double from, double to) {
         follow_ = !(from < to);
         if (!follow_) from_ = from, to_ = to;
@@ -473,6 +482,13 @@ int UI_ChartAppend(int panel, int control, int series, const double* times, cons
     auto* chart = chartOf(panel, control);
     if (chart == nullptr || (count > 0 && (times == nullptr || values == nullptr))) return -1;
     return chart->append(series, times, values, count) ? 0 : -1;
+}
+
+int UI_ChartDropBefore(int panel, int control, double time) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr) return -1;
+    chart->dropBefore(time);
+    return 0;
 }
 
 int UI_ChartSetTimeRange(int panel, int control, double from, double to) {

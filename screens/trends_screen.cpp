@@ -28,6 +28,10 @@ namespace {
 EleccionTendencias eleccion;
 std::vector<SerieTendencia> series;  // what the chart shows, for the CSV export
 double intervalo = 1.0;              // seconds between the starts of two reads
+// Live reads are kept for a day; older ones are let go an hour at a time, so
+// a window left open for weeks does not grow without end.
+constexpr double VENTANA_EN_VIVO = 86400.0;
+constexpr double TANDA_OLVIDO = 3600.0;
 Historial* historial = nullptr;
 
 double ahora() {
@@ -79,6 +83,15 @@ void agregarPunto(int panel, std::size_t k, double t, double v) {
     series[k].tiempos.push_back(t);
     series[k].valores.push_back(v);
     UI_ChartAppend(panel, TENDENCIAS_GRAFICO, static_cast<int>(k), &t, &v, 1);
+}
+
+void olvidarAntesDe(int panel, double tiempo) {
+    for (SerieTendencia& s : series) {
+        const auto n = std::lower_bound(s.tiempos.begin(), s.tiempos.end(), tiempo) - s.tiempos.begin();
+        s.tiempos.erase(s.tiempos.begin(), s.tiempos.begin() + n);
+        s.valores.erase(s.valores.begin(), s.valores.begin() + n);
+    }
+    UI_ChartDropBefore(panel, TENDENCIAS_GRAFICO, tiempo);
 }
 
 void avisarEleccion() { MessagePopup("Error", texto(TXT_ELEGIR_MAGNITUD).c_str()); }
@@ -209,6 +222,8 @@ int Tendencias_timeloop(int panel, int, int event, void*, int, int) {
     // A failed read is a gap in every series, never a value.
     for (std::size_t k = 0; k < series.size(); ++k)
         agregarPunto(panel, k, inicio, resultado == 1 ? ValorDeSerie(series[k], datos, energia) : std::nan(""));
+    if (!series.empty() && !series[0].tiempos.empty() && inicio - series[0].tiempos.front() > VENTANA_EN_VIVO + TANDA_OLVIDO)
+        olvidarAntesDe(panel, inicio - VENTANA_EN_VIVO);
     if (resultado == 1)
         LineaDeEstado_LecturaCorrecta(panel);
     else

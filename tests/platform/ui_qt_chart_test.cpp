@@ -92,6 +92,13 @@ TEST_F(GraficoTest, DrawsThePointsGivenWithAGapWhereAValueIsNaN) {
     for (QLegendMarker* m : g.view->chart()->legend()->markers())
         if (m->isVisible()) leyenda << m->label();
     EXPECT_EQ(leyenda, (QStringList{"Voltage (V)", "Current 1 (A)"}));
+
+    // Points older than a time are let go; the rest stays as it was drawn.
+    ASSERT_EQ(UI_ChartDropBefore(g.panel, g.control, T0 + 3), 0);
+    const Dibujo resto = Dibujado(g, 0);
+    ASSERT_EQ(resto.tramos.size(), 1u);
+    EXPECT_EQ(resto.tramos[0].front(), QPointF((T0 + 3) * 1000, 229.5));
+    EXPECT_TRUE(Dibujado(g, 1).tramos.empty());
 }
 
 TEST_F(GraficoTest, ADayOfSecondsIsDrawnFromAFewPointsPerColumnKeepingItsExtremes) {
