@@ -12,6 +12,7 @@ void KAVRO_Poner_Etiquetas_ESTADO(int panel, char** tabla);
 void KAVRO_Poner_Etiquetas_MAXMIN(int panel, char** tabla);
 void KAVRO_Poner_Etiquetas_TEMPERATURA(int panel, char** tabla);
 void KAVRO_Poner_Etiquetas_TOMADATOS(int panel, char** tabla);
+void KAVRO_Poner_Etiquetas_TENDENCIAS(int panel, char** tabla);
 
 // A label in a formatted form: format holds one %s, replaced by the entry's
 // text (never used as a format itself). Sets attribute 641 of the control.

@@ -44,6 +44,7 @@ enum UiAttribute {
     ATTR_RING_ARROWS = 700,     // int 0/1: a ring shows increment arrows
     ATTR_IMAGE_FILE = 1050,     // text: picture control's image file
     ATTR_MENU_NAME = 1060,      // text: menu item caption (SetMenuBarAttribute)
+    ATTR_INTERVAL = 1270,       // double, seconds: timer interval
     ATTR_ENABLED = 1271,        // int 0/1: timer enabled
     // int 0/1, panel: every value the panel shows from the meter (read-only
     // numeric fields and table cells, tab pages included) is marked stale
@@ -56,6 +57,7 @@ enum UiCtrlStyle {
     CTRL_COMMAND_BUTTON = 200,
     CTRL_RING = 301,
     CTRL_TEXT_MSG = 400,  // a static text; its value is the text shown
+    CTRL_CHART = 900,     // a chart of values over time (see Charts)
 };
 
 // Position argument of NewPanel meaning "centre on the screen".
@@ -168,6 +170,38 @@ int UI_AddStatusLine(int panel);
 int UI_SetStatusLine(int panel, const char* lampFile, const char* text);
 // The line's text (Windows-1252), as shown.
 int UI_GetStatusLine(int panel, char* text, std::size_t size);
+
+// ---- Charts ------------------------------------------------------------------
+// A control of kind "chart": series of values over time with a time axis, one
+// value axis per unit, a legend, zoom (mouse wheel) and pan (drag) in time,
+// and the values under the mouse pointer. A double click (or Home) returns to
+// showing all the data, following new points as they come.
+// Times are seconds since 1970-01-01 UTC; a NaN value is a gap, where the
+// line breaks. However many points a series holds, the chart draws at most a
+// few per pixel column (the minimum and maximum of each).
+int UI_ChartClear(int panel, int control);
+// A new series; result its index (from 0), or negative. name and unit
+// (Windows-1252) show in the legend; series with the same unit share an axis.
+int UI_ChartAddSeries(int panel, int control, const char* name, const char* unit);
+int UI_ChartAppend(int panel, int control, int series, const double* times, const double* values, int count);
+// Forgets every point of every series older than `time`.
+int UI_ChartDropBefore(int panel, int control, double time);
+// Shows times from..to; from >= to: all the data, following new points.
+int UI_ChartSetTimeRange(int panel, int control, double from, double to);
+int UI_ChartGetTimeRange(int panel, int control, double* from, double* to);
+// Writes the chart as it is shown to a PNG file (name in the local encoding).
+int UI_ChartExportPng(int panel, int control, const char* fileName);
+
+// ---- File selection ------------------------------------------------------------
+// Asks the operator for a file: save 1 for a file to write (the default name
+// proposed), 0 for an existing one to open. filter: e.g. "CSV (*.csv)".
+// Result 1 with the path in `path` (local encoding), 0 cancelled, negative on
+// failure.
+int FileSelectPopup(const char* defaultName, const char* filter, const char* title, int save, char* path,
+                    std::size_t size);
+// Test seam: when set, FileSelectPopup calls it instead of showing a dialog.
+using FileSelectHookPtr = int (*)(int save, const char* title, char* path, std::size_t size);
+void UI_SetFileSelectHook(FileSelectHookPtr hook);
 
 // ---- Tray icon ----------------------------------------------------------------
 enum { ATTR_TRAY_ICOFILE = 5004 };

@@ -122,3 +122,13 @@ int UI_GetStatusLine(int, char* text, std::size_t size) {
     if (text != nullptr && size > 0) text[0] = '\0';
     return -1;
 }
+
+int UI_ChartClear(int, int) { return -1; }
+int UI_ChartAddSeries(int, int, const char*, const char*) { return -1; }
+int UI_ChartAppend(int, int, int, const double*, const double*, int) { return -1; }
+int UI_ChartDropBefore(int, int, double) { return -1; }
+int UI_ChartSetTimeRange(int, int, double, double) { return -1; }
+int UI_ChartGetTimeRange(int, int, double*, double*) { return -1; }
+int UI_ChartExportPng(int, int, const char*) { return -1; }
+int FileSelectPopup(const char*, const char*, const char*, int, char*, std::size_t) { return -1; }
+void UI_SetFileSelectHook(FileSelectHookPtr) {}

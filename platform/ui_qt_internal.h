@@ -28,7 +28,7 @@ class QTimer;
 
 namespace uiqt {
 
-enum class Kind { Command, Toggle, Ring, Numeric, String, Text, Led, Picture, Frame, Timer, Tab, Table };
+enum class Kind { Command, Toggle, Ring, Numeric, String, Text, Led, Picture, Frame, Timer, Tab, Table, Chart };
 
 enum class NumberType { Int, Unsigned, Double };
 
@@ -176,6 +176,10 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error);
 void placeLabel(Control& control);
 // An image file looked up in the working directory, then the program's.
 QString locateFile(const QString& name);
+
+// ---- Charts (ui_qt_chart.cpp) ----
+// The body of a "chart" control.
+QWidget* makeChart(QWidget* parent);
 
 // ---- Values (ui_qt_values.cpp) ----
 QString formatNumber(double value, int precision);

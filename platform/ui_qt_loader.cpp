@@ -289,6 +289,7 @@ QSize defaultSize(Kind kind, QWidget* body, const QString& label) {
     case Kind::Picture: return {32, 32};
     case Kind::Frame: return {200, 100};
     case Kind::Tab: return {480, 200};
+    case Kind::Chart: return {600, 320};
     case Kind::Table: {
         auto* t = static_cast<QTableWidget*>(body);
         const int w = t->verticalHeader()->sizeHint().width() + t->horizontalHeader()->length() + 4;
@@ -303,6 +304,7 @@ const std::map<QString, Kind> kKinds = {
     {"command", Kind::Command}, {"toggle", Kind::Toggle}, {"ring", Kind::Ring},       {"numeric", Kind::Numeric},
     {"string", Kind::String},   {"text", Kind::Text},     {"led", Kind::Led},         {"picture", Kind::Picture},
     {"frame", Kind::Frame},     {"timer", Kind::Timer},   {"tab", Kind::Tab},         {"table", Kind::Table},
+    {"chart", Kind::Chart},
 };
 
 void buildMenu(MenuBar& bar, QMenuBar* qbar, QMenu* into, const QJsonArray& items) {
@@ -586,6 +588,10 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         break;
     }
     case Kind::Table: c.body = makeTable(parent, c, spec); break;
+    case Kind::Chart:
+        c.body = makeChart(parent);
+        outsideLabel = false;
+        break;
     }
 
     Control& made = panel.controls[id];  // the map is stable; keep one name

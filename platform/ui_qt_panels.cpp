@@ -114,6 +114,7 @@ int NewCtrl(int panel, int style, const char* label, int top, int left) {
     switch (style) {
     case CTRL_COMMAND_BUTTON: spec["kind"] = "command"; break;
     case CTRL_RING: spec["kind"] = "ring"; break;
+    case CTRL_CHART: spec["kind"] = "chart"; break;
     case CTRL_TEXT_MSG:
         spec["kind"] = "text";
         spec["value"] = fromCp1252(label);

@@ -265,6 +265,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
     Control* c = findControl(panel, control);
     if (c == nullptr) return -1;
     if (attribute == ATTR_CTRL_VAL) return setNumber(*c, value);
+    if (attribute == ATTR_INTERVAL) {
+        if (c->kind != Kind::Timer || !c->timer || !(value > 0.0)) return -1;
+        c->timer->setInterval(static_cast<int>(std::lround(value * 1000.0)));  // from the next interval on
+        return 0;
+    }
     return SetCtrlAttribute(panel, control, attribute, static_cast<int>(std::lround(value)));
 }
 
@@ -312,6 +317,11 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
     Control* c = findControl(panel, control);
     if (c == nullptr || value == nullptr) return -1;
     if (attribute == ATTR_CTRL_VAL) return getNumber(*c, value);
+    if (attribute == ATTR_INTERVAL) {
+        if (c->kind != Kind::Timer || !c->timer) return -1;
+        *value = c->timer->interval() / 1000.0;
+        return 0;
+    }
     int v = 0;
     const int r = GetCtrlAttribute(panel, control, attribute, &v);
     if (r == 0) *value = v;

@@ -93,7 +93,9 @@ std::string textoDeLinea(const Linea& l, const char** lampara) {
     texto += l.leida ? entrada(TXT_ULTIMA_LECTURA) + ": " + horaLocal(l.ultimaLectura) : entrada(TXT_SIN_LECTURA);
     if (l.detenida) {
         texto += "\n";
-        texto += entrada(l.tipo == LINEA_SONDEO ? TXT_LECTURA_DETENIDA : TXT_LECTURA_FALLIDA);
+        texto += entrada(l.tipo == LINEA_SONDEO           ? TXT_LECTURA_DETENIDA
+                         : l.tipo == LINEA_SONDEO_CONTINUO ? TXT_LECTURA_FALLIDA_SIGUE
+                                                           : TXT_LECTURA_FALLIDA);
         const std::string porque =
             l.enlaceAbierto ? clase(l.resultado, l.detalle, l.cerradoPorElServidor) : std::string();
         if (!porque.empty()) texto += " (" + porque + ")";
@@ -135,6 +137,7 @@ void LineaDeEstado_LecturaCorrecta(int panel) {
     if (it == lineas.end()) return;
     it->second.leida = true;
     it->second.ultimaLectura = std::time(nullptr);
+    if (it->second.tipo == LINEA_SONDEO_CONTINUO) it->second.detenida = false;  // it read again
     mostrar(panel, it->second);
 }
 

@@ -10,11 +10,13 @@ enum TipoDeLineaDeEstado {
     LINEA_ENLACE,         // the main window: the link only
     LINEA_SONDEO,         // a screen that reads on a timer and stops at the first failed read
     LINEA_LECTURA_UNICA,  // a screen that reads once per opening
+    LINEA_SONDEO_CONTINUO,  // a screen that reads on a timer and goes on after a failed read
 };
 
 // Adds the line to a top-level panel and shows the link's state on it.
 void LineaDeEstado_Agregar(int panel, TipoDeLineaDeEstado tipo);
-// The screen's read succeeded now / failed (it reads no more until reopened).
+// The screen's read succeeded now / failed (a polling screen reads no more
+// until reopened; a continuous one says so until its next good read).
 void LineaDeEstado_LecturaCorrecta(int panel);
 void LineaDeEstado_LecturaFallida(int panel);
 // Shows every line again (after a language change, for instance).

@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 499
+LAST_ENTRY = 519
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -154,6 +154,43 @@ TEXTS = {
           "exatidão. Digite a nova corrente para substituí-la.",
           "Il circuito %1 ha %2 A (cifre %3 con %4 decimali), che questo campo non può mostrare con "
           "esattezza. Digitare la nuova corrente per sostituirla."),
+    # Trends window (500-519).
+    500: ("Herramientas", "Tools", "Werkzeuge", "Ferramentas", "Strumenti"),
+    501: ("Tendencias", "Trends", "Verläufe", "Tendências", "Andamenti"),
+    502: ("Potencia total", "Total power", "Gesamtleistung", "Potência total", "Potenza totale"),
+    503: ("Corriente", "Current", "Strom", "Corrente", "Corrente"),
+    504: ("Potencia", "Power", "Leistung", "Potência", "Potenza"),
+    505: ("Circuitos (p. ej. 1-3, 7)", "Circuits (e.g. 1-3, 7)", "Stromkreise (z. B. 1-3, 7)",
+          "Circuitos (p. ex. 1-3, 7)", "Circuiti (es. 1-3, 7)"),
+    506: ("Intervalo", "Interval", "Intervall", "Intervalo", "Intervallo"),
+    507: ("Lectura en vivo", "Live reading", "Live-Ablesung", "Leitura em direto", "Lettura in tempo reale"),
+    508: ("Abrir historial...", "Open history...", "Verlauf öffnen...", "Abrir histórico...", "Apri storico..."),
+    509: ("Mostrar periodo", "Show period", "Zeitraum anzeigen", "Mostrar período", "Mostra periodo"),
+    510: ("Desde", "From", "Von", "De", "Da"),
+    511: ("Hasta", "To", "Bis", "Até", "A"),
+    512: ("Exportar PNG", "Export PNG", "PNG exportieren", "Exportar PNG", "Esporta PNG"),
+    513: ("Exportar CSV", "Export CSV", "CSV exportieren", "Exportar CSV", "Esporta CSV"),
+    514: ("La última lectura falló y se muestra como un hueco. La lectura continúa.",
+          "The last read failed and shows as a gap. Reading goes on.",
+          "Die letzte Ablesung ist fehlgeschlagen und erscheint als Lücke. Die Ablesung läuft weiter.",
+          "A última leitura falhou e aparece como uma lacuna. A leitura continua.",
+          "L'ultima lettura non è riuscita e appare come un vuoto. La lettura continua."),
+    515: ("Intervalo mínimo para estas magnitudes", "Shortest interval for these quantities",
+          "Kürzestes Intervall für diese Größen", "Intervalo mínimo para estas grandezas",
+          "Intervallo minimo per queste grandezze"),
+    516: ("No se puede abrir el archivo de historial", "The history file cannot be opened",
+          "Die Verlaufsdatei kann nicht geöffnet werden", "Não é possível abrir o ficheiro de histórico",
+          "Impossibile aprire il file dello storico"),
+    517: ("No hay nada guardado en este periodo", "Nothing is stored in this period",
+          "In diesem Zeitraum ist nichts gespeichert", "Nada guardado neste período",
+          "Nulla memorizzato in questo periodo"),
+    518: ("No se puede escribir el archivo", "The file cannot be written", "Die Datei kann nicht geschrieben werden",
+          "Não é possível escrever o ficheiro", "Impossibile scrivere il file"),
+    519: ("Elija al menos una magnitud, y circuitos de 1 a 33 (p. ej. 1-3, 7)",
+          "Choose at least one quantity, and circuits 1 to 33 (e.g. 1-3, 7)",
+          "Wählen Sie mindestens eine Größe und Stromkreise 1 bis 33 (z. B. 1-3, 7)",
+          "Escolha pelo menos uma grandeza e circuitos de 1 a 33 (p. ex. 1-3, 7)",
+          "Scegliere almeno una grandezza e circuiti da 1 a 33 (es. 1-3, 7)"),
 }
 
 

@@ -26,7 +26,7 @@
 namespace {
 
 const QSet<QString> kKinds = {"command", "toggle", "ring", "numeric", "string", "text", "led",
-                              "picture", "frame", "timer", "tab", "table"};
+                              "picture", "frame", "timer", "tab", "table", "chart"};
 const QSet<QString> kLanguageCodes = {"es", "en", "de", "pt", "it"};
 
 struct Generator {

@@ -1,0 +1,512 @@
+// The "chart" control: series of values over time on Qt Charts, which gives
+// the axes, the legend and the layout. The control keeps every point it was
+// given; what it draws is reduced to the visible time span and, per pixel
+// column, to the column's minimum and maximum, so a day of one-second reads
+// of 33 circuits draws as fast as a minute of them. A NaN value breaks the
+// line: gaps stay gaps at any zoom. The lines themselves are painted by one
+// item over the plot area, since a Qt Charts series cannot break its line
+// and a series per piece would be thousands of series on a flaky link.
+//
+// What is drawn is also kept on the view as properties, for tests:
+// "series_N_runs" (a list of QPolygonF, x in ms since 1970, y the value) and
+// "series_N_dots" (a QPolygonF: values with a gap on both sides).
+#include <QChart>
+#include <QGraphicsItem>
+#include <QGraphicsLayout>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFile>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QValueAxis>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "platform/ui_qt_internal.h"
+
+namespace uiqt {
+namespace {
+
+// Distinct colours for many series: hues a golden angle apart.
+QColor colourOf(int index) {
+    const int hue = static_cast<int>(std::lround(std::fmod(index * 137.508, 360.0)));
+    const int value = index % 2 == 0 ? 200 : 150;
+    return QColor::fromHsv(hue, 220, value);
+}
+
+class ChartView : public QChartView {
+public:
+    explicit ChartView(QWidget* parent) : QChartView(new QChart, parent) {
+        setRenderHint(QPainter::Antialiasing, false);
+        setMouseTracking(true);
+        QChart* c = chart();
+        c->legend()->setAlignment(Qt::AlignBottom);
+        c->setAnimationOptions(QChart::NoAnimation);
+        c->layout()->setContentsMargins(0, 0, 0, 0);
+        c->setBackgroundRoundness(0);
+        time_ = new QDateTimeAxis;
+        c->addAxis(time_, Qt::AlignBottom);
+        cursor_ = new QLabel(this);
+        cursor_->setObjectName("chart_cursor");
+        cursor_->setTextFormat(Qt::PlainText);
+        cursor_->setStyleSheet("QLabel { background: rgba(255,255,255,225); border: 1px solid #8a939c; padding: 3px; }");
+        cursor_->hide();
+        refresh_.setSingleShot(true);
+        refresh_.setInterval(0);
+        QObject::connect(&refresh_, &QTimer::timeout, this, [this] { rebuild(); });
+        QObject::connect(c, &QChart::plotAreaChanged, this, [this](const QRectF&) { changed(); });
+        lines_ = new Lineas(this, c);
+        rebuild();
+    }
+
+    void clear() {
+        for (Serie& s : series_) {
+            chart()->removeSeries(s.legend);
+            delete s.legend;
+        }
+        series_.clear();
+        for (auto& a : axes_) chart()->removeAxis(a.axis), delete a.axis;
+        axes_.clear();
+        follow_ = true;
+        cursor_->hide();
+        changed();
+    }
+
+    int addSeries(const QString& name, const QString& unit) {
+        Serie s;
+        s.name = name;
+        s.unit = unit;
+        s.colour = colourOf(static_cast<int>(series_.size()));
+        s.axis = axisFor(unit);
+        // An empty series of the chart stands for it in the legend.
+        s.legend = new QLineSeries;
+        s.legend->setPen(QPen(s.colour, 1.5));
+        s.legend->setName(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
+        chart()->addSeries(s.legend);
+        s.legend->attachAxis(time_);
+        s.legend->attachAxis(s.axis);
+        series_.push_back(s);
+        changed();
+        return static_cast<int>(series_.size()) - 1;
+    }
+
+    bool append(int index, const double* times, const double* values, int count) {
+        if (index < 0 || index >= static_cast<int>(series_.size()) || count < 0) return false;
+        Serie& s = series_[static_cast<std::size_t>(index)];
+        for (int i = 0; i < count; ++i) {
+            // Points are kept in time order; one out of order is placed where it belongs.
+            const double t = times[i];
+            if (s.t.empty() || t >= s.t.back()) {
+                s.t.push_back(t);
+                s.v.push_back(values[i]);
+            } else {
+                const auto at = std::upper_bound(s.t.begin(), s.t.end(), t) - s.t.begin();
+                s.t.insert(s.t.begin() + at, t);
+                s.v.insert(s.v.begin() + at, values[i]);
+            }
+        }
+        changed();
+        return true;
+    }
+
+    void dropBefore(double time) {
+        for (Serie& s : series_) {
+            const auto n = std::lower_bound(s.t.begin(), s.t.end(), time) - s.t.begin();
+            s.t.erase(s.t.begin(), s.t.begin() + n);
+            s.v.erase(s.v.begin(), s.v.begin() + n);
+        }
+        changed();
+    }
+
+    void setRange(double from, double to) {
+        follow_ = !(from < to);
+        if (!follow_) from_ = from, to_ = to;
+        changed();
+    }
+
+    void range(double* from, double* to) {
+        ensureBuilt();
+        *from = shownFrom_;
+        *to = shownTo_;
+    }
+
+    bool exportPng(const QString& file) {
+        ensureBuilt();
+        const bool cursorShown = cursor_->isVisible();
+        cursor_->hide();
+        const QPixmap image = grab();
+        if (cursorShown) cursor_->show();
+        return !image.isNull() && image.save(file, "PNG");
+    }
+
+    // Brings what the chart holds up to date now (before a grab or a read-back).
+    void ensureBuilt() {
+        if (refresh_.isActive()) {
+            refresh_.stop();
+            rebuild();
+        }
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        ensureBuilt();
+        const double at = timeAt(event->position().x());
+        const double factor = event->angleDelta().y() > 0 ? 0.8 : 1.25;
+        const double from = at - (at - shownFrom_) * factor;
+        const double to = at + (shownTo_ - at) * factor;
+        if (to - from > 0.5) setRange(from, to);
+        event->accept();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            ensureBuilt();
+            dragging_ = true;
+            dragX_ = event->position().x();
+            dragFrom_ = shownFrom_;
+            dragTo_ = shownTo_;
+            setCursor(Qt::ClosedHandCursor);
+        }
+        event->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (dragging_) {
+            const double width = std::max(1.0, chart()->plotArea().width());
+            const double shift = (event->position().x() - dragX_) / width * (dragTo_ - dragFrom_);
+            setRange(dragFrom_ - shift, dragTo_ - shift);
+        }
+        showValuesAt(event->position());
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            dragging_ = false;
+            unsetCursor();
+        }
+        event->accept();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        setRange(0, 0);
+        event->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Home) {
+            setRange(0, 0);
+            return;
+        }
+        QChartView::keyPressEvent(event);
+    }
+
+    void leaveEvent(QEvent* event) override {
+        cursor_->hide();
+        QChartView::leaveEvent(event);
+    }
+
+private:
+    struct Serie {
+        QString name, unit;
+        QColor colour;
+        QValueAxis* axis = nullptr;
+        std::vector<double> t, v;
+        QLineSeries* legend = nullptr;
+        std::vector<QPolygonF> runs;  // drawn: pieces of the line between gaps (ms, value)
+        QPolygonF dots;               // drawn: values with a gap on both sides
+    };
+    struct Eje {
+        QString unit;
+        QValueAxis* axis = nullptr;
+    };
+
+    QValueAxis* axisFor(const QString& unit) {
+        for (const Eje& a : axes_)
+            if (a.unit == unit) return a.axis;
+        auto* axis = new QValueAxis;
+        axis->setTitleText(unit);
+        axis->setLabelFormat("%.6g");
+        chart()->addAxis(axis, axes_.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        axes_.push_back({unit, axis});
+        return axis;
+    }
+
+    void changed() { refresh_.start(); }
+
+    // The span shown: the operator's, or all the data.
+    void span(double* from, double* to) const {
+        if (!follow_) {
+            *from = from_, *to = to_;
+            return;
+        }
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const Serie& s : series_)
+            if (!s.t.empty()) lo = std::min(lo, s.t.front()), hi = std::max(hi, s.t.back());
+        if (!(lo <= hi)) {
+            hi = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+            lo = hi - 60.0;
+        }
+        if (hi - lo < 1.0) lo -= 0.5, hi += 0.5;
+        *from = lo, *to = hi;
+    }
+
+    // Reduces one series to what the visible span and the plot's width need:
+    // runs of values between gaps, each at most two points per pixel column.
+    static void reduce(const Serie& s, double from, double to, int columns, std::vector<std::vector<QPointF>>* runs) {
+        runs->clear();
+        if (s.t.empty()) return;
+        // One point on either side of the span so lines reach its edges.
+        std::size_t i0 = static_cast<std::size_t>(std::lower_bound(s.t.begin(), s.t.end(), from) - s.t.begin());
+        std::size_t i1 = static_cast<std::size_t>(std::upper_bound(s.t.begin(), s.t.end(), to) - s.t.begin());
+        if (i0 > 0) --i0;
+        if (i1 < s.t.size()) ++i1;
+        const bool thin = i1 - i0 > static_cast<std::size_t>(2 * columns);
+        const double perColumn = (to - from) / columns;
+        std::vector<QPointF> run;
+        long column = std::numeric_limits<long>::min();
+        QPointF lo, hi;
+        bool have = false;
+        auto flush = [&] {
+            if (!have) return;
+            if (lo.x() < hi.x()) run.push_back(lo), run.push_back(hi);
+            else if (hi.x() < lo.x()) run.push_back(hi), run.push_back(lo);
+            else run.push_back(lo);
+            have = false;
+        };
+        auto endRun = [&] {
+            flush();
+            if (!run.empty()) runs->push_back(std::move(run));
+            run.clear();
+        };
+        for (std::size_t i = i0; i < i1; ++i) {
+            const double v = s.v[i];
+            if (std::isnan(v)) {
+                endRun();
+                column = std::numeric_limits<long>::min();
+                continue;
+            }
+            const QPointF p(s.t[i] * 1000.0, v);
+            if (!thin) {
+                run.push_back(p);
+                continue;
+            }
+            const long c = static_cast<long>(std::floor((s.t[i] - from) / perColumn));
+            if (c != column) {
+                flush();
+                column = c;
+            }
+            if (!have) lo = hi = p, have = true;
+            else if (v < lo.y()) lo = p;
+            else if (v > hi.y()) hi = p;
+        }
+        endRun();
+    }
+
+    void rebuild() {
+        double from = 0, to = 0;
+        span(&from, &to);
+        shownFrom_ = from, shownTo_ = to;
+        const int columns = std::max(100, static_cast<int>(chart()->plotArea().width()));
+        struct Limites {
+            double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
+        };
+        std::map<QValueAxis*, Limites> limits;
+        std::vector<std::vector<QPointF>> runs;
+        for (Serie& s : series_) {
+            reduce(s, from, to, columns, &runs);
+            s.runs.clear();
+            s.dots.clear();
+            Limites& l = limits[s.axis];
+            for (const std::vector<QPointF>& run : runs) {
+                for (const QPointF& p : run)
+                    if (p.x() >= from * 1000.0 && p.x() <= to * 1000.0) l.lo = std::min(l.lo, p.y()), l.hi = std::max(l.hi, p.y());
+                if (run.size() == 1)
+                    s.dots.append(run.front());
+                else
+                    s.runs.emplace_back(QList<QPointF>(run.begin(), run.end()));
+            }
+            const int k = static_cast<int>(&s - series_.data());
+            setProperty(QString("series_%1_runs").arg(k).toUtf8().constData(),
+                        QVariant::fromValue(QList<QPolygonF>(s.runs.begin(), s.runs.end())));
+            setProperty(QString("series_%1_dots").arg(k).toUtf8().constData(), QVariant::fromValue(s.dots));
+        }
+        time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(from * 1000.0)),
+                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(to * 1000.0)));
+        time_->setFormat(to - from > 86400.0 ? "dd/MM HH:mm" : to - from > 600.0 ? "HH:mm" : "HH:mm:ss");
+        time_->setTickCount(std::clamp(columns / 110, 2, 12));
+        for (const Eje& a : axes_) {
+            Limites l = limits[a.axis];
+            if (!(l.lo <= l.hi)) l.lo = 0, l.hi = 1;
+            const double pad = l.hi > l.lo ? (l.hi - l.lo) * 0.05 : std::max(1.0, std::fabs(l.hi) * 0.05);
+            a.axis->setRange(l.lo - pad, l.hi + pad);
+            a.axis->applyNiceNumbers();  // ticks on round values
+        }
+        lines_->moved();
+    }
+
+    // Paints every series' runs and dots within the plot area.
+    class Lineas : public QGraphicsItem {
+    public:
+        Lineas(ChartView* view, QGraphicsItem* parent) : QGraphicsItem(parent), view_(view) { setZValue(10); }
+        QRectF boundingRect() const override { return view_->chart()->plotArea(); }
+        void moved() {
+            prepareGeometryChange();
+            update();
+        }
+        void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+            const QRectF area = view_->chart()->plotArea();
+            if (area.width() <= 0 || area.height() <= 0) return;
+            p->save();
+            p->setClipRect(area);
+            p->setRenderHint(QPainter::Antialiasing, false);
+            const double x0 = view_->shownFrom_ * 1000.0, dx = (view_->shownTo_ - view_->shownFrom_) * 1000.0;
+            QPolygonF puntos;
+            for (const Serie& s : view_->series_) {
+                const double lo = s.axis->min(), dy = s.axis->max() - s.axis->min();
+                auto aPixel = [&](const QPointF& q) {
+                    return QPointF(area.left() + (q.x() - x0) / dx * area.width(),
+                                   area.bottom() - (q.y() - lo) / dy * area.height());
+                };
+                p->setPen(QPen(s.colour, 1));  // one-pixel lines take the fast path
+                for (const QPolygonF& run : s.runs) {
+                    puntos.resize(run.size());
+                    for (int i = 0; i < run.size(); ++i) puntos[i] = aPixel(run[i]);
+                    p->drawPolyline(puntos);
+                }
+                p->setBrush(s.colour);
+                for (const QPointF& q : s.dots) p->drawEllipse(aPixel(q), 2.5, 2.5);
+                p->setBrush(Qt::NoBrush);
+            }
+            p->restore();
+        }
+
+    private:
+        ChartView* view_;
+    };
+
+    double timeAt(double x) const {
+        const QRectF area = chart()->plotArea();
+        const double f = area.width() > 0 ? (x - area.left()) / area.width() : 0.0;
+        return shownFrom_ + std::clamp(f, 0.0, 1.0) * (shownTo_ - shownFrom_);
+    }
+
+    // The time under the pointer and each series' value there (its nearest
+    // point; a gap shows as a dash).
+    void showValuesAt(const QPointF& at) {
+        const QRectF area = chart()->plotArea();
+        if (!area.contains(at) || series_.empty()) {
+            cursor_->hide();
+            return;
+        }
+        const double t = timeAt(at.x());
+        const double tolerance = (shownTo_ - shownFrom_) / std::max(1.0, area.width()) * 8.0;
+        QStringList lines;
+        double shownTime = t;
+        for (const Serie& s : series_) {
+            QString value = noValueText();
+            const auto it = std::lower_bound(s.t.begin(), s.t.end(), t);
+            std::size_t best = s.t.size();
+            if (it != s.t.end()) best = static_cast<std::size_t>(it - s.t.begin());
+            if (it != s.t.begin()) {
+                const std::size_t before = static_cast<std::size_t>(it - s.t.begin()) - 1;
+                if (best == s.t.size() || t - s.t[before] < s.t[best] - t) best = before;
+            }
+            if (best < s.t.size() && std::fabs(s.t[best] - t) <= std::max(tolerance, 0.5)) {
+                shownTime = s.t[best];
+                if (!std::isnan(s.v[best])) value = QString::number(s.v[best], 'g', 6);
+            }
+            lines << QString("%1: %2 %3").arg(s.name, value, s.unit).trimmed();
+        }
+        lines.prepend(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(shownTime * 1000.0)))
+                          .toString("yyyy-MM-dd HH:mm:ss"));
+        cursor_->setText(lines.join('\n'));
+        cursor_->adjustSize();
+        const int x = at.x() + 16 + cursor_->width() < width() ? static_cast<int>(at.x()) + 16
+                                                                : static_cast<int>(at.x()) - 16 - cursor_->width();
+        cursor_->move(std::max(0, x), static_cast<int>(area.top()) + 4);
+        cursor_->show();
+        cursor_->raise();
+    }
+
+    QDateTimeAxis* time_ = nullptr;
+    std::vector<Eje> axes_;
+    std::vector<Serie> series_;
+    QLabel* cursor_ = nullptr;
+    Lineas* lines_ = nullptr;
+    QTimer refresh_;
+    bool follow_ = true;
+    double from_ = 0, to_ = 0;
+    double shownFrom_ = 0, shownTo_ = 0;
+    bool dragging_ = false;
+    double dragX_ = 0, dragFrom_ = 0, dragTo_ = 0;
+};
+
+ChartView* chartOf(int panel, int control) {
+    Control* c = findControl(panel, control);
+    if (c == nullptr || c->kind != Kind::Chart) return nullptr;
+    return static_cast<ChartView*>(c->body.data());
+}
+
+}  // namespace
+
+QWidget* makeChart(QWidget* parent) { return new ChartView(parent); }
+
+}  // namespace uiqt
+
+using uiqt::chartOf;
+
+int UI_ChartClear(int panel, int control) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr) return -1;
+    chart->clear();
+    return 0;
+}
+
+int UI_ChartAddSeries(int panel, int control, const char* name, const char* unit) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr) return -1;
+    return chart->addSeries(uiqt::fromCp1252(name), uiqt::fromCp1252(unit));
+}
+
+int UI_ChartAppend(int panel, int control, int series, const double* times, const double* values, int count) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr || (count > 0 && (times == nullptr || values == nullptr))) return -1;
+    return chart->append(series, times, values, count) ? 0 : -1;
+}
+
+int UI_ChartDropBefore(int panel, int control, double time) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr) return -1;
+    chart->dropBefore(time);
+    return 0;
+}
+
+int UI_ChartSetTimeRange(int panel, int control, double from, double to) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr) return -1;
+    chart->setRange(from, to);
+    return 0;
+}
+
+int UI_ChartGetTimeRange(int panel, int control, double* from, double* to) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr || from == nullptr || to == nullptr) return -1;
+    chart->range(from, to);
+    return 0;
+}
+
+int UI_ChartExportPng(int panel, int control, const char* fileName) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr || fileName == nullptr) return -1;
+    return chart->exportPng(QFile::decodeName(fileName)) ? 0 : -2;
+}

@@ -1,0 +1,71 @@
+#include "screens/trends_export.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "platform/text.h"
+
+namespace {
+
+std::string campo(const std::string& texto) {
+    std::string out = "\"";
+    for (char c : texto) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string valor(double v) {
+    char buffer[32];
+    // The values are the meter's single-precision floats: their shortest
+    // form reads back to the same float ("230.1", not "230.10000610351562").
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v));
+    return std::string(buffer, r.ptr);
+}
+
+}  // namespace
+
+std::string TiempoISO8601(double segundos) {
+    const std::int64_t ms = std::llround(segundos * 1000.0);
+    std::int64_t s = ms / 1000, resto = ms % 1000;
+    if (resto < 0) resto += 1000, s -= 1;
+    const std::time_t t = static_cast<std::time_t>(s);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char texto[80];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(resto));
+    return texto;
+}
+
+int EscribirCSVTendencias(const char* ruta, const std::vector<SerieTendencia>& series) {
+    if (ruta == nullptr) return -1;
+    // Rows by time in milliseconds: series read together share their rows.
+    std::map<std::int64_t, std::vector<std::string>> filas;
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        const SerieTendencia& s = series[k];
+        for (std::size_t i = 0; i < s.tiempos.size() && i < s.valores.size(); ++i) {
+            std::vector<std::string>& fila = filas[std::llround(s.tiempos[i] * 1000.0)];
+            fila.resize(series.size());
+            if (!std::isnan(s.valores[i])) fila[k] = valor(s.valores[i]);
+        }
+    }
+    std::FILE* f = std::fopen(ruta, "wb");
+    if (f == nullptr) return -1;
+    std::string cabecera = "time";
+    for (const SerieTendencia& s : series) cabecera += "," + campo(Cp1252ToUtf8(s.nombre + " (" + s.unidad + ")"));
+    bool ok = std::fprintf(f, "%s\r\n", cabecera.c_str()) > 0;
+    for (auto& [ms, fila] : filas) {
+        fila.resize(series.size());
+        std::string linea = TiempoISO8601(static_cast<double>(ms) / 1000.0);
+        for (const std::string& v : fila) linea += "," + v;
+        ok = ok && std::fprintf(f, "%s\r\n", linea.c_str()) > 0;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 1 : -1;
+}

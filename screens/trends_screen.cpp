@@ -1,0 +1,325 @@
+#include "screens/trends_screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "history/history_store.h"
+#include "kavro_uir.h"
+#include "lang/labels.h"
+#include "lang/text_table.h"
+#include "link/link_settings.h"
+#include "meter/measurements.h"
+#include "meter/register_map.h"
+#include "platform/ui.h"
+#include "screens/navigation.h"
+#include "screens/status_line.h"
+#include "screens/trends_export.h"
+#include "screens/trends_series.h"
+
+int Panel_Tendencias = 0;
+
+namespace {
+
+EleccionTendencias eleccion;
+std::vector<SerieTendencia> series;  // what the chart shows, for the CSV export
+double intervalo = 1.0;              // seconds between the starts of two reads
+// Live reads are kept for a day; older ones are let go an hour at a time, so
+// a window left open for weeks does not grow without end.
+constexpr double VENTANA_EN_VIVO = 86400.0;
+constexpr double TANDA_OLVIDO = 3600.0;
+Historial* historial = nullptr;
+
+double ahora() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string texto(int entrada) { return etiqueta != nullptr && etiqueta[entrada] != nullptr ? etiqueta[entrada] : ""; }
+
+int valorEntero(int panel, int control) {
+    int v = 0;
+    GetCtrlVal(panel, control, &v);
+    return v;
+}
+
+// The quantities chosen on the window; false when the circuit list is not understood.
+bool leerEleccion(int panel, EleccionTendencias* e) {
+    e->tension = valorEntero(panel, TENDENCIAS_TENSION) != 0;
+    e->potenciaTotal = valorEntero(panel, TENDENCIAS_POTENCIA_TOTAL) != 0;
+    e->corriente = valorEntero(panel, TENDENCIAS_CORRIENTE) != 0;
+    e->potencia = valorEntero(panel, TENDENCIAS_POTENCIA) != 0;
+    e->energia = valorEntero(panel, TENDENCIAS_ENERGIA) != 0;
+    char lista[128] = "";
+    GetCtrlVal(panel, TENDENCIAS_CIRCUITOS, lista, sizeof lista);
+    return LeerCircuitos(lista, &e->circuitos) == 1;
+}
+
+// The interval is never shorter than one read of the chosen quantities takes.
+void ajustarIntervalo(int panel) {
+    const double minimo = IntervaloMinimo(eleccion);
+    double pedido = intervalo;
+    GetCtrlVal(panel, TENDENCIAS_INTERVALO, &pedido);
+    intervalo = std::max(pedido, minimo);
+    if (intervalo != pedido) SetCtrlVal(panel, TENDENCIAS_INTERVALO, intervalo);
+    char nota[160];
+    std::snprintf(nota, sizeof nota, "%s: %.1f s", texto(TXT_INTERVALO_MINIMO).c_str(), minimo);
+    SetCtrlVal(panel, TENDENCIAS_MINIMO, nota);
+}
+
+// Starts the chart over with the series of the present choice.
+void empezarSeries(int panel) {
+    series = SeriesDeEleccion(eleccion, etiqueta);
+    UI_ChartClear(panel, TENDENCIAS_GRAFICO);
+    for (const SerieTendencia& s : series)
+        UI_ChartAddSeries(panel, TENDENCIAS_GRAFICO, s.nombre.c_str(), s.unidad.c_str());
+}
+
+void agregarPunto(int panel, std::size_t k, double t, double v) {
+    series[k].tiempos.push_back(t);
+    series[k].valores.push_back(v);
+    UI_ChartAppend(panel, TENDENCIAS_GRAFICO, static_cast<int>(k), &t, &v, 1);
+}
+
+void olvidarAntesDe(int panel, double tiempo) {
+    for (SerieTendencia& s : series) {
+        const auto n = std::lower_bound(s.tiempos.begin(), s.tiempos.end(), tiempo) - s.tiempos.begin();
+        s.tiempos.erase(s.tiempos.begin(), s.tiempos.begin() + n);
+        s.valores.erase(s.valores.begin(), s.valores.begin() + n);
+    }
+    UI_ChartDropBefore(panel, TENDENCIAS_GRAFICO, tiempo);
+}
+
+void avisarEleccion() { MessagePopup("Error", texto(TXT_ELEGIR_MAGNITUD).c_str()); }
+
+void detenerLectura(int panel) {
+    DetenerTemporizador(panel, TENDENCIAS_TIMER);
+    if (valorEntero(panel, TENDENCIAS_EN_VIVO) != 0) SetCtrlVal(panel, TENDENCIAS_EN_VIVO, 0);
+}
+
+void cerrarHistorial() {
+    Historial_Cerrar(historial);
+    historial = nullptr;
+}
+
+// Local time as the From and To fields show it, and back.
+std::string fechaLocal(std::int64_t ms) {
+    const std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char out[24] = "";
+    std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &local);
+    return out;
+}
+
+bool leerFecha(int panel, int control, std::int64_t* ms) {
+    char campo[32] = "";
+    GetCtrlVal(panel, control, campo, sizeof campo);
+    std::tm local{};
+    int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
+    const int leidos = std::sscanf(campo, "%d-%d-%d %d:%d:%d", &ano, &mes, &dia, &hora, &minuto, &segundo);
+    if (leidos < 3) return false;
+    local.tm_year = ano - 1900, local.tm_mon = mes - 1, local.tm_mday = dia;
+    local.tm_hour = hora, local.tm_min = minuto, local.tm_sec = segundo;
+    local.tm_isdst = -1;
+    const std::time_t t = std::mktime(&local);
+    if (t == static_cast<std::time_t>(-1)) return false;
+    *ms = static_cast<std::int64_t>(t) * 1000;
+    return true;
+}
+
+void mostrarPeriodoGuardado(int panel) {
+    int medidor = 0;
+    if (GetCtrlVal(panel, TENDENCIAS_MEDIDOR, &medidor) < 0) return;
+    std::int64_t desde = 0, hasta = 0;
+    if (Historial_Periodo(historial, medidor, &desde, &hasta) != HISTORIAL_OK) return;
+    SetCtrlVal(panel, TENDENCIAS_DESDE, fechaLocal(desde).c_str());
+    SetCtrlVal(panel, TENDENCIAS_HASTA, fechaLocal(hasta + 999).c_str());
+}
+
+bool elegirArchivo(int guardar, const char* nombre, const char* filtro, int entradaTitulo, char* ruta, std::size_t tam) {
+    return FileSelectPopup(nombre, filtro, texto(entradaTitulo).c_str(), guardar, ruta, tam) == 1;
+}
+
+}  // namespace
+
+void KAVRO_TENDENCIAS(int, int, void*, int) {
+    if (Panel_Tendencias > 0) {
+        DisplayPanel(Panel_Tendencias);  // one window; bring it forward
+        return;
+    }
+    const int panel = LoadPanel(0, "KAVRO.uir", PANEL_TENDENCIAS);
+    if (panel < 0) {
+        MessagePopup("Error", UI_LastError());
+        return;
+    }
+    Panel_Tendencias = panel;
+    LineaDeEstado_Agregar(panel, LINEA_SONDEO_CONTINUO);
+    KAVRO_Poner_Etiquetas_TENDENCIAS(panel, etiqueta);
+    leerEleccion(panel, &eleccion);
+    ajustarIntervalo(panel);
+    series.clear();
+    DisplayPanel(panel);
+}
+UI_CALLBACK(KAVRO_TENDENCIAS);
+
+int Tendencias_Magnitudes(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    EleccionTendencias nueva;
+    if (!leerEleccion(panel, &nueva)) {
+        avisarEleccion();
+        return 0;
+    }
+    eleccion = nueva;
+    ajustarIntervalo(panel);
+    // While reading live, a new choice starts a new plot.
+    if (valorEntero(panel, TENDENCIAS_EN_VIVO) != 0) empezarSeries(panel);
+    return 0;
+}
+UI_CALLBACK(Tendencias_Magnitudes);
+
+int Tendencias_Intervalo(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) ajustarIntervalo(panel);
+    return 0;
+}
+UI_CALLBACK(Tendencias_Intervalo);
+
+int Tendencias_EnVivo(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    if (valorEntero(panel, TENDENCIAS_EN_VIVO) == 0) {
+        DetenerTemporizador(panel, TENDENCIAS_TIMER);
+        return 0;
+    }
+    if (!leerEleccion(panel, &eleccion) || SeriesDeEleccion(eleccion, etiqueta).empty()) {
+        SetCtrlVal(panel, TENDENCIAS_EN_VIVO, 0);
+        avisarEleccion();
+        return 0;
+    }
+    ajustarIntervalo(panel);
+    empezarSeries(panel);
+    UI_ChartSetTimeRange(panel, TENDENCIAS_GRAFICO, 0, 0);  // follow the reads
+    SetCtrlAttribute(panel, TENDENCIAS_TIMER, ATTR_INTERVAL, intervalo);
+    ReanudarTemporizador(panel, TENDENCIAS_TIMER);
+    return 0;
+}
+UI_CALLBACK(Tendencias_EnVivo);
+
+int Tendencias_timeloop(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_TIMER_TICK) return 0;
+    DetenerTemporizador(panel, TENDENCIAS_TIMER);
+    const double inicio = ahora();
+    float datos[kavro::LEN_DATOS_TOTAL] = {};
+    float energia[kavro::LEN_ENERGIA] = {};
+    int resultado = 1;
+    if (NecesitaDatosTotal(eleccion)) resultado = Pruv_KAVRO_Datos_Total(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP);
+    if (resultado == 1 && NecesitaEnergia(eleccion))
+        resultado = Pruv_KAVRO_Energia(Puerto, Identidad, energia, Telefono, TCP_Puerto, IP);
+    if (panel != Panel_Tendencias) return 0;  // closed while a message box held the read
+    // A failed read is a gap in every series, never a value.
+    for (std::size_t k = 0; k < series.size(); ++k)
+        agregarPunto(panel, k, inicio, resultado == 1 ? ValorDeSerie(series[k], datos, energia) : std::nan(""));
+    if (!series.empty() && !series[0].tiempos.empty() && inicio - series[0].tiempos.front() > VENTANA_EN_VIVO + TANDA_OLVIDO)
+        olvidarAntesDe(panel, inicio - VENTANA_EN_VIVO);
+    if (resultado == 1)
+        LineaDeEstado_LecturaCorrecta(panel);
+    else
+        LineaDeEstado_LecturaFallida(panel);
+    if (valorEntero(panel, TENDENCIAS_EN_VIVO) == 0) return 0;
+    // The next read starts one interval after this one started.
+    SetCtrlAttribute(panel, TENDENCIAS_TIMER, ATTR_INTERVAL, std::max(0.05, intervalo - (ahora() - inicio)));
+    ReanudarTemporizador(panel, TENDENCIAS_TIMER);
+    return 0;
+}
+UI_CALLBACK(Tendencias_timeloop);
+
+int Tendencias_AbrirHistorial(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    char ruta[1024] = "";
+    if (!elegirArchivo(0, "", "SQLite (*.sqlite *.db);;* (*)", TXT_ABRIR_HISTORIAL, ruta, sizeof ruta)) return 0;
+    cerrarHistorial();
+    std::vector<MedidorHistorial> medidores;
+    if (Historial_Abrir(ruta, true, &historial) != HISTORIAL_OK ||
+        Historial_Medidores(historial, &medidores) != HISTORIAL_OK) {
+        const std::string aviso = texto(TXT_HISTORIAL_NO_ABRE) + ":\n" + ruta + "\n" + Historial_UltimoError(historial);
+        cerrarHistorial();
+        MessagePopup("Error", aviso.c_str());
+        return 0;
+    }
+    detenerLectura(panel);
+    ClearListCtrl(panel, TENDENCIAS_MEDIDOR);
+    for (const MedidorHistorial& m : medidores)
+        InsertListItem(panel, TENDENCIAS_MEDIDOR, -1, m.nombre.c_str(), m.id);
+    for (int control : {TENDENCIAS_MEDIDOR, TENDENCIAS_DESDE, TENDENCIAS_HASTA, TENDENCIAS_MOSTRAR})
+        SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
+    mostrarPeriodoGuardado(panel);
+    return 0;
+}
+UI_CALLBACK(Tendencias_AbrirHistorial);
+
+int Tendencias_MostrarPeriodo(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT || historial == nullptr) return 0;
+    EleccionTendencias e;
+    std::int64_t desde = 0, hasta = 0;
+    int medidor = 0;
+    if (!leerEleccion(panel, &e) || SeriesDeEleccion(e, etiqueta).empty() || !leerFecha(panel, TENDENCIAS_DESDE, &desde) ||
+        !leerFecha(panel, TENDENCIAS_HASTA, &hasta) || GetCtrlVal(panel, TENDENCIAS_MEDIDOR, &medidor) < 0) {
+        avisarEleccion();
+        return 0;
+    }
+    detenerLectura(panel);
+    eleccion = e;
+    empezarSeries(panel);
+    std::size_t puntos = 0;
+    std::vector<PuntoHistorial> leidos;
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        if (Historial_Leer(historial, medidor, series[k].magnitud.c_str(), series[k].circuito, desde, hasta, &leidos) !=
+            HISTORIAL_OK)
+            continue;
+        for (const PuntoHistorial& p : leidos) {
+            series[k].tiempos.push_back(static_cast<double>(p.tiempoMs) / 1000.0);
+            series[k].valores.push_back(p.valor);  // a gap is NaN
+        }
+        puntos += leidos.size();
+        UI_ChartAppend(panel, TENDENCIAS_GRAFICO, static_cast<int>(k), series[k].tiempos.data(),
+                       series[k].valores.data(), static_cast<int>(series[k].tiempos.size()));
+    }
+    UI_ChartSetTimeRange(panel, TENDENCIAS_GRAFICO, static_cast<double>(desde) / 1000.0,
+                         static_cast<double>(hasta) / 1000.0);
+    if (puntos == 0) MessagePopup(texto(TXT_TENDENCIAS).c_str(), texto(TXT_PERIODO_VACIO).c_str());
+    return 0;
+}
+UI_CALLBACK(Tendencias_MostrarPeriodo);
+
+int Tendencias_ExportarPNG(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    char ruta[1024] = "";
+    if (!elegirArchivo(1, "trends.png", "PNG (*.png)", TXT_EXPORTAR_PNG, ruta, sizeof ruta)) return 0;
+    if (UI_ChartExportPng(panel, TENDENCIAS_GRAFICO, ruta) < 0)
+        MessagePopup("Error", (texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
+    return 0;
+}
+UI_CALLBACK(Tendencias_ExportarPNG);
+
+int Tendencias_ExportarCSV(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    char ruta[1024] = "";
+    if (!elegirArchivo(1, "trends.csv", "CSV (*.csv)", TXT_EXPORTAR_CSV, ruta, sizeof ruta)) return 0;
+    if (EscribirCSVTendencias(ruta, series) != 1)
+        MessagePopup("Error", (texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
+    return 0;
+}
+UI_CALLBACK(Tendencias_ExportarCSV);
+
+int KAVRO_Terminar_Tendencias(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    if (panel == Panel_Tendencias) Panel_Tendencias = 0;
+    DiscardPanel(panel);
+    cerrarHistorial();
+    series.clear();
+    return 0;
+}
+UI_CALLBACK(KAVRO_Terminar_Tendencias);

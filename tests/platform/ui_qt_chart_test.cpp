@@ -1,0 +1,195 @@
+// The chart control: what it is given is what it draws (reduced, never
+// invented), a NaN breaks the line, a day of one-second points per series is
+// drawn from at most a few points per pixel column with its extremes kept,
+// the values under the pointer are shown, zoom and pan move the time span,
+// and the PNG export holds the drawn chart.
+#include <gtest/gtest.h>
+
+#include <QChart>
+#include <QChartView>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPolygonF>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+#include "tests/support/gui_env.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double T0 = 1.7e9;  // a time in 2023, seconds
+
+struct Grafico {
+    int panel = 0;
+    int control = 0;
+    QChartView* view = nullptr;
+};
+
+Grafico NuevoGrafico() {
+    Grafico g;
+    g.panel = NewPanel(0, "Chart", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 420, 820);
+    g.control = NewCtrl(g.panel, CTRL_CHART, "", 10, 10);
+    SetCtrlAttribute(g.panel, g.control, ATTR_WIDTH, 800);
+    SetCtrlAttribute(g.panel, g.control, ATTR_HEIGHT, 400);
+    DisplayPanel(g.panel);
+    g.view = qobject_cast<QChartView*>(static_cast<QWidget*>(UI_WidgetOf(g.panel, g.control)));
+    return g;
+}
+
+// The lines drawn for the series whose legend entry is `nombre`: its pieces
+// between gaps (each a list of points), and its isolated points.
+struct Dibujo {
+    std::vector<QList<QPointF>> tramos;
+    QPolygonF sueltos;
+};
+Dibujo Dibujado(const Grafico& g, int serie) {
+    kavro_test::Pump(20);  // the chart is brought up to date from the event loop
+    Dibujo d;
+    // What the control drew, as it records it on the view.
+    for (const QPolygonF& tramo : g.view->property(QString("series_%1_runs").arg(serie).toUtf8().constData()).value<QList<QPolygonF>>())
+        d.tramos.push_back(tramo);
+    d.sueltos = g.view->property(QString("series_%1_dots").arg(serie).toUtf8().constData()).value<QPolygonF>();
+    return d;
+}
+
+class GraficoTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (g.panel > 0) DiscardPanel(g.panel);
+    }
+    Grafico g;
+};
+
+TEST_F(GraficoTest, DrawsThePointsGivenWithAGapWhereAValueIsNaN) {
+    g = NuevoGrafico();
+    ASSERT_NE(g.view, nullptr);
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Voltage", "V"), 0);
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Current 1", "A"), 1);
+    const double t[] = {T0, T0 + 1, T0 + 2, T0 + 3, T0 + 4, T0 + 5, T0 + 6};
+    const double v[] = {230.5, 231.0, kNaN, 229.5, 230.0, kNaN, 232.0};
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 0, t, v, 7), 0);
+    const double a[] = {4.25, 4.5};
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 1, t, a, 2), 0);
+
+    const Dibujo d = Dibujado(g, 0);
+    ASSERT_EQ(d.tramos.size(), 2u) << "the line breaks at each gap";
+    EXPECT_EQ(d.tramos[0], (QList<QPointF>{{T0 * 1000, 230.5}, {(T0 + 1) * 1000, 231.0}}));
+    EXPECT_EQ(d.tramos[1], (QList<QPointF>{{(T0 + 3) * 1000, 229.5}, {(T0 + 4) * 1000, 230.0}}));
+    EXPECT_EQ(d.sueltos, (QPolygonF{QPointF((T0 + 6) * 1000, 232.0)})) << "a value between gaps is a dot";
+    EXPECT_EQ(Dibujado(g, 1).tramos.size(), 1u);
+
+    // One legend entry per series, named with its unit.
+    QStringList leyenda;
+    for (QLegendMarker* m : g.view->chart()->legend()->markers())
+        if (m->isVisible()) leyenda << m->label();
+    EXPECT_EQ(leyenda, (QStringList{"Voltage (V)", "Current 1 (A)"}));
+
+    // Points older than a time are let go; the rest stays as it was drawn.
+    ASSERT_EQ(UI_ChartDropBefore(g.panel, g.control, T0 + 3), 0);
+    const Dibujo resto = Dibujado(g, 0);
+    ASSERT_EQ(resto.tramos.size(), 1u);
+    EXPECT_EQ(resto.tramos[0].front(), QPointF((T0 + 3) * 1000, 229.5));
+    EXPECT_TRUE(Dibujado(g, 1).tramos.empty());
+}
+
+TEST_F(GraficoTest, ADayOfSecondsIsDrawnFromAFewPointsPerColumnKeepingItsExtremes) {
+    g = NuevoGrafico();
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Power 1", "kW"), 0);
+    std::vector<double> t(86400), v(86400);
+    for (int i = 0; i < 86400; ++i) t[static_cast<std::size_t>(i)] = T0 + i, v[static_cast<std::size_t>(i)] = std::sin(i / 3000.0);
+    v[40000] = 9.0;   // a one-second peak
+    v[60000] = -7.0;  // and a dip
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 0, t.data(), v.data(), 86400), 0);
+    const Dibujo d = Dibujado(g, 0);
+    ASSERT_EQ(d.tramos.size(), 1u);
+    const QList<QPointF>& p = d.tramos[0];
+    EXPECT_LE(p.size(), 2 * 800 + 4);
+    double lo = 1e9, hi = -1e9;
+    for (const QPointF& q : p) lo = std::min(lo, q.y()), hi = std::max(hi, q.y());
+    EXPECT_EQ(hi, 9.0);
+    EXPECT_EQ(lo, -7.0);
+    for (int i = 1; i < p.size(); ++i) ASSERT_LT(p[i - 1].x(), p[i].x()) << "in time order";
+
+    // Zoomed in on ten seconds around the peak, every point is drawn as given.
+    ASSERT_EQ(UI_ChartSetTimeRange(g.panel, g.control, T0 + 39995, T0 + 40005), 0);
+    const Dibujo cerca = Dibujado(g, 0);
+    ASSERT_EQ(cerca.tramos.size(), 1u);
+    EXPECT_EQ(cerca.tramos[0].size(), 13) << "the 11 points of the span and one on either side";
+    EXPECT_TRUE(cerca.tramos[0].contains(QPointF((T0 + 40000) * 1000, 9.0)));
+}
+
+TEST_F(GraficoTest, WheelZoomsDragPansDoubleClickShowsEverythingAndThePointerShowsValues) {
+    g = NuevoGrafico();
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Voltage", "V"), 0);
+    std::vector<double> t, v;
+    for (int i = 0; i <= 100; ++i) t.push_back(T0 + i), v.push_back(i == 50 ? kNaN : 200.0 + i);
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 0, t.data(), v.data(), static_cast<int>(t.size())), 0);
+    kavro_test::Pump(30);
+    double desde = 0, hasta = 0;
+    ASSERT_EQ(UI_ChartGetTimeRange(g.panel, g.control, &desde, &hasta), 0);
+    EXPECT_DOUBLE_EQ(desde, T0);
+    EXPECT_DOUBLE_EQ(hasta, T0 + 100);
+
+    const QRectF area = g.view->chart()->plotArea();
+    QWidget* vista = g.view->viewport();
+    const QPoint centro = area.center().toPoint();
+    QWheelEvent rueda(centro, g.view->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vista, &rueda);
+    ASSERT_EQ(UI_ChartGetTimeRange(g.panel, g.control, &desde, &hasta), 0);
+    EXPECT_NEAR(hasta - desde, 80.0, 0.5) << "one wheel step shows 80 % of the span";
+
+    const double antes = desde;
+    QTest::mousePress(vista, Qt::LeftButton, Qt::NoModifier, centro);
+    QTest::mouseMove(vista, centro + QPoint(100, 0));
+    QTest::mouseRelease(vista, Qt::LeftButton, Qt::NoModifier, centro + QPoint(100, 0));
+    ASSERT_EQ(UI_ChartGetTimeRange(g.panel, g.control, &desde, &hasta), 0);
+    EXPECT_LT(desde, antes) << "dragging right shows earlier times";
+
+    QTest::mouseDClick(vista, Qt::LeftButton, Qt::NoModifier, centro);
+    ASSERT_EQ(UI_ChartGetTimeRange(g.panel, g.control, &desde, &hasta), 0);
+    EXPECT_DOUBLE_EQ(desde, T0);
+    EXPECT_DOUBLE_EQ(hasta, T0 + 100);
+
+    // The pointer over time T0+20 shows that read's value; over the gap, a dash.
+    auto* rotulo = g.view->findChild<QLabel*>("chart_cursor");
+    ASSERT_NE(rotulo, nullptr);
+    auto xDe = [&](double segundos) { return static_cast<int>(std::lround(area.left() + area.width() * segundos / 100.0)); };
+    QTest::mouseMove(vista, QPoint(xDe(20), static_cast<int>(area.center().y())));
+    EXPECT_TRUE(rotulo->isVisible());
+    EXPECT_TRUE(rotulo->text().contains("Voltage: 220 V")) << rotulo->text().toStdString();
+    QTest::mouseMove(vista, QPoint(xDe(50), static_cast<int>(area.center().y())));
+    EXPECT_TRUE(rotulo->text().contains(QString("Voltage: ") + QChar(0x2014))) << rotulo->text().toStdString();
+}
+
+TEST_F(GraficoTest, ExportsWhatIsDrawnAsAPng) {
+    g = NuevoGrafico();
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Voltage", "V"), 0);
+    const double t[] = {T0, T0 + 10, T0 + 20};
+    const double v[] = {1.0, 5.0, 2.0};
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 0, t, v, 3), 0);
+    const std::string archivo = kavro_test::GuiEnvironment::WorkDir() + "/chart.png";
+    ASSERT_EQ(UI_ChartExportPng(g.panel, g.control, archivo.c_str()), 0);
+    const QImage imagen(QString::fromStdString(archivo));
+    ASSERT_FALSE(imagen.isNull());
+    EXPECT_EQ(imagen.size(), g.view->size() * g.view->devicePixelRatio());
+    // The line's colour is on the image.
+    const QColor linea = qobject_cast<QLineSeries*>(g.view->chart()->series().at(0))->pen().color();
+    int pixeles = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            if (imagen.pixelColor(x, y).rgb() == linea.rgb()) ++pixeles;
+    EXPECT_GT(pixeles, 50);
+    EXPECT_LT(UI_ChartExportPng(g.panel, g.control, "/nonexistent-folder/chart.png"), 0);
+}
+
+}  // namespace
