@@ -134,6 +134,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
         SetComTime(port, tiempos.serieRespuesta);
         if (const int cabeza = ComRd(port, reply, 3); cabeza < 3) {
             Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, cabeza, TRAMA_RTU);
+            Pruv_ObservarResultado(RESULTADO_TIEMPO);
             FlushInQ(port);
             FlushOutQ(port);
             SetComTime(port, tiempos.serieEscrituraReintento);
@@ -158,15 +159,17 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     }
     // A reply cut short fails here too: its last two bytes are no CRC.
     if (largo < 5 || Pruv_CRC16(reply, static_cast<std::size_t>(largo)) != 0) {
+        Pruv_ObservarResultado(RESULTADO_CRC);
         informar(showErrors, TXT_ERROR_CRC, true, "", port);
         return fallo(MODBUS_ERROR_CRC);
     }
     switch (juzgar(request, reply, largo - 2)) {
-    case RESPUESTA_VALIDA: return exito();
+    case RESPUESTA_VALIDA: Pruv_ObservarResultado(RESULTADO_RESPUESTA); return exito();
     case RESPUESTA_EXCEPCION:
+        Pruv_ObservarResultado(RESULTADO_EXCEPCION);
         informar(showErrors, TXT_ERROR, true, "", port);
         return fallo(MODBUS_EXCEPCION);
-    case RESPUESTA_AJENA: break;
+    case RESPUESTA_AJENA: Pruv_ObservarResultado(RESULTADO_AJENA); break;
     }
     // An intact frame that answers another request: no message of its own.
     return fallo(MODBUS_ERROR_CRC);
@@ -210,6 +213,7 @@ int buscarRespuesta(const PeticionTCP& p, unsigned char* reply) {
                 std::memcpy(reply, acumulado + MBAP_CABECERA, static_cast<std::size_t>(longitud));
                 return j == RESPUESTA_VALIDA ? MODBUS_OK : MODBUS_EXCEPCION;
             }
+            Pruv_ObservarResultado(RESULTADO_AJENA);
             descartarInicio(total);
         } else {
             if (largoAcumulado < 3) return 0;
@@ -225,6 +229,7 @@ int buscarRespuesta(const PeticionTCP& p, unsigned char* reply) {
             const Juicio j = juzgar(p.request, acumulado, total - 2);
             if (j == RESPUESTA_VALIDA) return MODBUS_OK;
             if (j == RESPUESTA_EXCEPCION) return MODBUS_EXCEPCION;
+            Pruv_ObservarResultado(RESULTADO_AJENA);
             descartarInicio(total);
         }
     }
@@ -304,6 +309,10 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
     Pruv_Indicador(INDICADOR_RECIBIENDO);
     const PeticionTCP p{request, mbap, transaccion, expected};
     const int r = esperarRespuestaTCP(mbap ? tiempos.pasosModbusTCP : tiempos.pasosRtuTCP, p, reply);
+    if (r == MODBUS_OK || r == MODBUS_EXCEPCION || r == MODBUS_ERROR_CRC || r == MODBUS_TCP_TIEMPO)
+        Pruv_ObservarResultado(r == MODBUS_OK ? RESULTADO_RESPUESTA
+                               : r == MODBUS_EXCEPCION ? RESULTADO_EXCEPCION
+                               : r == MODBUS_ERROR_CRC ? RESULTADO_CRC : RESULTADO_TIEMPO);
     if (r == MODBUS_OK) return exito();
     if (r == MODBUS_EXCEPCION) informar(showErrors, TXT_ERROR, !mbap, server, tcpPort);
     return fallo(r);
