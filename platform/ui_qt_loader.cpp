@@ -2,6 +2,7 @@
 // and builds a panel's window, controls, tab pages, timers and menu bar.
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -82,6 +83,25 @@ protected:
             defer([handle] { deliverPanel(handle, EVENT_CLOSE); });  // once the link is free
         else
             deliverPanel(handle, EVENT_CLOSE);
+    }
+
+    // Escape presses the panel's Close button (the control its close box
+    // stands for), when it has one that can be pressed now; the main window
+    // has none, so Escape never ends the program.
+    void keyPressEvent(QKeyEvent* event) override {
+        Panel* p = findPanel(handle_);
+        Control* close = p != nullptr && p->closeControl != 0 ? findControl(handle_, p->closeControl) : nullptr;
+        if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || close == nullptr || !close->body ||
+            !close->body->isEnabled() || !close->body->isVisible()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        const int handle = handle_, control = close->id;
+        if (holdingEvents())
+            defer([handle, control] { deliverCtrl(handle, control, EVENT_COMMIT); });
+        else
+            deliverCtrl(handle, control, EVENT_COMMIT);
     }
 
 private:
@@ -205,7 +225,9 @@ void showAsIndicator(Field* field) {
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::NoFocus);
     QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, QColor(0xEC, 0xF0, 0xF4));
+    // The window's own colour as the field's ground: shaded in a light
+    // palette and in a dark one alike.
+    pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
     field->setPalette(pal);
 }
 

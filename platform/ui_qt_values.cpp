@@ -182,7 +182,9 @@ QTableWidgetItem* cellOf(int panel, int control, Point cell, int* precision) {
 }
 
 // Stale values: grey italics, so that they never pass for live ones.
-const QColor kStaleText(0x8A, 0x90, 0x98);
+// The grey is the palette's own for text that does not apply now, so it
+// stands apart from live text in a light palette and in a dark one.
+QColor staleText() { return QApplication::palette().color(QPalette::Disabled, QPalette::Text); }
 
 void markStale(QTableWidgetItem* item, bool stale) {
     if (item == nullptr) return;
@@ -190,7 +192,7 @@ void markStale(QTableWidgetItem* item, bool stale) {
     font.setItalic(stale);
     item->setFont(font);
     if (stale)
-        item->setForeground(kStaleText);
+        item->setForeground(staleText());
     else
         item->setData(Qt::ForegroundRole, QVariant());
 }
@@ -204,7 +206,7 @@ void markStale(Control& c, bool stale) {
     } else if (c.kind == Kind::Numeric && c.indicator) {
         QWidget* field = c.body;
         QPalette pal = field->palette();
-        pal.setColor(QPalette::Text, stale ? kStaleText : QApplication::palette().color(QPalette::Text));
+        pal.setColor(QPalette::Text, stale ? staleText() : QApplication::palette().color(QPalette::Text));
         field->setPalette(pal);
         QFont font = field->font();
         font.setItalic(stale);
