@@ -2,6 +2,7 @@
 // ring items and timers. Values set by the program never raise a commit; only
 // the operator's actions do.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -215,6 +216,32 @@ void markStale(Control& c, bool stale) {
 }
 
 }  // namespace
+
+QString tableText(const Control& c) {
+    auto* table = qobject_cast<QTableWidget*>(c.body.data());
+    if (table == nullptr) return QString();
+    int top = 0, left = 0, bottom = table->rowCount() - 1, right = table->columnCount() - 1;
+    const auto ranges = table->selectedRanges();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow();
+        left = ranges.first().leftColumn();
+        bottom = ranges.first().bottomRow();
+        right = ranges.first().rightColumn();
+    }
+    auto header = [](QTableWidgetItem* h, int n) { return h != nullptr ? h->text() : QString::number(n + 1); };
+    QStringList lines;
+    QStringList head{QString()};
+    for (int col = left; col <= right; ++col) head << header(table->horizontalHeaderItem(col), col);
+    lines << head.join('\t');
+    for (int r = top; r <= bottom; ++r) {
+        QStringList line{header(table->verticalHeaderItem(r), r)};
+        for (int col = left; col <= right; ++col) line << (table->item(r, col) ? table->item(r, col)->text() : QString());
+        lines << line.join('\t');
+    }
+    return lines.join('\n') + '\n';
+}
+
+void copyTableSelection(const Control& c) { QApplication::clipboard()->setText(tableText(c)); }
 
 void markReadingsStale(int panel, bool stale) {
     Panel* p = findPanel(panel);

@@ -6,6 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTableWidget>
 #include <QTest>
@@ -91,6 +94,40 @@ TEST(KeyboardLook, StaleValuesStandApartInLightAndDarkPalettes) {
         DiscardPanel(panel);
     }
     QApplication::setPalette(original);
+}
+
+TEST(KeyboardLook, TableCellsAndReadOnlyFieldsAreSelectedAndCopied) {
+    UsarTablaDeTextos({});
+    const int panel = LoadPanel(0, "KAVRO.uir", PANEL_ENERGIA);
+    ASSERT_GT(panel, 0);
+    DisplayPanel(panel);
+    int page = 0;
+    ASSERT_GE(GetPanelHandleFromTabPage(panel, ENERGIA_TAB, 0, &page), 0);
+    for (int circuit = 1; circuit <= 3; ++circuit)
+        for (int row = 1; row <= 2; ++row) SetTableCellVal(page, ENERGIA_TABLA, MakePoint(circuit, row), circuit * 10 + row);
+    auto* table = static_cast<QTableWidget*>(Widget(page, ENERGIA_TABLA));
+    Pump(50);
+    auto cellCentre = [&](int row, int col) { return table->visualItemRect(table->item(row, col)).center(); };
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(1, 2));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QString rowHead = table->verticalHeaderItem(0)->text(), rowHead2 = table->verticalHeaderItem(1)->text();
+    const QString expected = "\t2\t3\n" + rowHead + "\t" + table->item(0, 1)->text() + "\t" + table->item(0, 2)->text() +
+                             "\n" + rowHead2 + "\t" + table->item(1, 1)->text() + "\t" + table->item(1, 2)->text() + "\n";
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected.toStdString());
+    EXPECT_NE(QApplication::clipboard()->text().indexOf("22.00"), -1);
+
+    // A read-only total: selected with the mouse and copied.
+    SetCtrlVal(panel, ENERGIA_TOTAL_1, 1234.5);
+    auto* field = Widget(panel, ENERGIA_TOTAL_1)->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    field->selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_NE(QApplication::clipboard()->text().indexOf("1234"), -1) << QApplication::clipboard()->text().toStdString();
+    DiscardPanel(panel);
 }
 
 }  // namespace
