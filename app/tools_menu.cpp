@@ -46,7 +46,10 @@ void Pruv_MostrarDispositivosEnSelector(int panel) {
 
 void KAVRO_Herramientas_Puertos(int, int, void*, int) {
     if (!etiqueta) return;
-    const TextosMapaPuertos textos{etiqueta[TXT_PUERTOS_SERIE],    etiqueta[TXT_DISPOSITIVOS_PRESENTES],
+    // The menu item's text without its trailing ellipsis is the window's title.
+    std::string titulo = etiqueta[TXT_PUERTOS_SERIE];
+    while (!titulo.empty() && (titulo.back() == '\x85' || titulo.back() == '.')) titulo.pop_back();
+    const TextosMapaPuertos textos{titulo.c_str(), etiqueta[TXT_DISPOSITIVOS_PRESENTES],
                                    etiqueta[TXT_DISPOSITIVO],      etiqueta[TXT_DESCRIPCION],
                                    etiqueta[TXT_RUTA_ESTABLE],     etiqueta[TXT_DISPOSITIVO_A_ASIGNAR],
                                    etiqueta[TXT_ASIGNAR_A],        etiqueta[TXT_ASIGNAR],

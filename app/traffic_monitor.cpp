@@ -69,8 +69,8 @@ void alCerrar() {
 
 std::string Pruv_LineaDeTrama(const std::string& hora, int sentido, const unsigned char* bytes, int largo,
                               int enmarcado) {
-    return hora + (sentido == TRAMA_ENVIADA ? "  TX  " : "  RX  ") + Pruv_TramaHex(bytes, largo) + "  |  " +
-           Pruv_DescribirTrama(sentido, bytes, largo, enmarcado);
+    return hora + (sentido == TRAMA_ENVIADA ? "  TX  " : "  RX  ") + Pruv_DescribirTrama(sentido, bytes, largo, enmarcado) +
+           "  |  " + Pruv_TramaHex(bytes, largo);
 }
 
 void Pruv_AbrirMonitorTrafico() {

@@ -9,7 +9,8 @@
 // Opens the window, or brings it to the front.
 void Pruv_AbrirMonitorTrafico();
 
-// The monitor's line for a frame: "14:03:07.125  TX  01 03 ...  unit 1, read ...".
+// The monitor's line for a frame, the decode before the bytes (a reply's
+// bytes run long): "14:03:07.125  TX  unit 1, read register 100, CRC ok  |  01 03 00 64 00 01 C5 D5".
 // hora: local time of day "HH:MM:SS.mmm".
 std::string Pruv_LineaDeTrama(const std::string& hora, int sentido, const unsigned char* bytes, int largo,
                               int enmarcado);

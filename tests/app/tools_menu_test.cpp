@@ -176,14 +176,13 @@ TEST_F(ToolsMenu, MonitorShowsEachFrameWithItsDecodeAndOutcome) {
     EXPECT_EQ(ReadRegisters(100, 1), MODBUS_EXCEPCION);
     const std::string shown = MonitorShows("ILLEGAL DATA ADDRESS");
     const std::vector<std::string> expected = {
-        "TX  01 03 00 00 00 02 C4 0B  |  unit 1, read registers 0-1 (2), CRC ok",
+        "TX  unit 1, read registers 0-1 (2), CRC ok  |  01 03 00 00 00 02 C4 0B",
         "--  time-out",
-        "TX  01 03 00 00 00 02 C4 0B",
-        "RX  01 03 04 ",
-        "unit 1, reply with 4 data bytes (2 registers), CRC ok",
+        "TX  unit 1, read registers 0-1 (2), CRC ok  |  01 03 00 00 00 02 C4 0B",
+        "RX  unit 1, reply with 4 data bytes (2 registers), CRC ok  |  01 03 04 ",
         "--  reply",
-        "TX  01 03 00 64 00 01 C5 D5  |  unit 1, read register 100",
-        "RX  01 83 02 C0 F1  |  unit 1, exception 02 ILLEGAL DATA ADDRESS to function 3",
+        "TX  unit 1, read register 100, CRC ok  |  01 03 00 64 00 01 C5 D5",
+        "RX  unit 1, exception 02 ILLEGAL DATA ADDRESS to function 3, CRC ok  |  01 83 02 C0 F1",
         "--  exception",
     };
     std::size_t at = 0;
