@@ -1,6 +1,7 @@
 #include "cli/link_open.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "cli/trace.h"
 #include "link/engine.h"
@@ -17,6 +18,17 @@ constexpr int COLA_SERIE = 4096;
 // addresses it by number like any other serial port.
 constexpr int PUERTO_DISPOSITIVO = 1;
 TiemposModbus tiempos = TIEMPOS_MODBUS;
+std::optional<double> pausaElegida;  // --pause, seconds
+
+void aplicarPausa() {
+    if (!pausaElegida) return;
+    tiempos.pausa = *pausaElegida;
+    tiempos.pausaTrasEscrituraTCP = *pausaElegida;
+    // A shortened pause is the user's choice for a faster gateway: then the
+    // pause that ends a transaction is only kept before the next one, and a
+    // command's last transaction costs none.
+    Pruv_Modbus_PausaFinalDiferida(*pausaElegida < TIEMPOS_MODBUS.pausa ? 1 : 0);
+}
 }  // namespace
 
 void AjustarEspera(double segundos, int intentos) {
@@ -26,11 +38,17 @@ void AjustarEspera(double segundos, int intentos) {
     const int pasos = static_cast<int>(segundos / tiempos.pasoEsperaTCP + 0.5);
     tiempos.pasosModbusTCP = pasos;
     tiempos.pasosRtuTCP = pasos;
+    aplicarPausa();
     Pruv_Modbus_FijarTiempos(&tiempos);
 }
 
 void AjustarEnlace(const Opciones& o) {
-    if (o.espera) AjustarEspera(*o.espera, TIEMPOS_MODBUS.intentosSerie);
+    pausaElegida = o.pausa;
+    aplicarPausa();
+    if (o.espera)
+        AjustarEspera(*o.espera, TIEMPOS_MODBUS.intentosSerie);
+    else
+        Pruv_Modbus_FijarTiempos(&tiempos);
     ObservarEnlace(o.traza, stderr, o.enlace == Enlace::Tcp);
 }
 

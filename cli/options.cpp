@@ -44,7 +44,7 @@ Analisis& Fallo(Analisis& a, std::string mensaje) {
 
 const std::vector<DefinicionOpcion> OPCIONES = {
     {"--tcp", true},     {"--serial", true},  {"--baud", true},     {"--framing", true}, {"--unit", true},
-    {"--timeout", true}, {"--trace", false},  {"--format", true},   {"--interval", true}, {"--duration", true},
+    {"--timeout", true}, {"--pause", true}, {"--trace", false},  {"--format", true},   {"--interval", true}, {"--duration", true},
     {"--count", true},   {"--out", true},     {"--dry-run", false}, {"--units", true},
 };
 
@@ -141,6 +141,10 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
             double s = 0;
             if (!Decimal(v, s) || s < 0.05 || s > 60) return Fallo(a, "bad --timeout " + v + " (seconds, 0.05-60)");
             o.espera = s;
+        } else if (arg == "--pause") {
+            v = opcion.valor;
+            if (!Entero(v, 0, 10000, n)) return Fallo(a, "bad --pause " + v + " (milliseconds, 0-10000)");
+            o.pausa = static_cast<double>(n) / 1000.0;
         } else if (arg == "--trace") {
             o.traza = true;
         } else if (arg == "--format") {
@@ -259,6 +263,11 @@ std::string Ayuda(Comando comando) {
         "  --unit N               Modbus unit address of the meter, 0-255 (default 1)\n"
         "  --timeout SECONDS      wait for each reply (default: 2 s per serial attempt,\n"
         "                         10 s Modbus TCP, 15 s RTU over TCP)\n"
+        "  --pause MS             quiet time the meter is given between transactions\n"
+        "                         (default 150 ms, and 150 ms more after each Modbus TCP\n"
+        "                         request): shorten it only for a gateway or meter known\n"
+        "                         to need less; shortened, the pause after a command's\n"
+        "                         last transaction is skipped\n"
         "  --trace                every frame sent and received on standard error:\n"
         "                         time, direction, bytes in hex and what they mean\n"
         "Options take their value as --name VALUE or --name=VALUE.\n";

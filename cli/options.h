@@ -38,6 +38,7 @@ struct Opciones {
     int primeraUnidad = 1, ultimaUnidad = 247;  // scan --units FIRST-LAST
 
     std::optional<double> espera;   // --timeout SECONDS: reply wait per request
+    std::optional<double> pausa;    // --pause MS, in seconds: the quiet time between transactions
     bool traza = false;             // --trace: every frame on standard error
 
     bool ayuda = false;             // --help: print help for `comando` (or the tool) and stop

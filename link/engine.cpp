@@ -25,6 +25,8 @@ namespace {
 
 TiemposModbus tiempos = TIEMPOS_MODBUS;
 bool enCurso = false;
+bool pausaFinalDiferida = false;
+double finDeLaPausa = 0.0;  // Timer(): no request goes out before it (deferred pause)
 
 // Longest RTU reply: unit, function, byte count, 255 counted bytes, CRC.
 constexpr int TRAMA_RTU_MAXIMA = 3 + 255 + 2;
@@ -103,7 +105,10 @@ int fallo(int resultado) {
 }
 
 int exito() {
-    EsperaViva_Pausa(tiempos.pausa);
+    if (pausaFinalDiferida)
+        finDeLaPausa = Timer() + tiempos.pausa;
+    else
+        EsperaViva_Pausa(tiempos.pausa);
     Pruv_Indicador(INDICADOR_REPOSO);
     return MODBUS_OK;
 }
@@ -325,6 +330,7 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
     if (enCurso) return MODBUS_OCUPADO;
     enCurso = true;
     EsperaViva_Inicio();
+    if (pausaFinalDiferida) EsperaViva_Pausa(finDeLaPausa - Timer());
     Pruv_Indicador(INDICADOR_REPOSO);
     int r;
     if (!request || !reply || requestLength < 2 || requestLength > TAM_BUFFER_MODBUS - 2)
@@ -346,3 +352,8 @@ void Pruv_Modbus_FijarPausas(double seconds) {
 }
 
 void Pruv_Modbus_FijarTiempos(const TiemposModbus* t) { tiempos = t ? *t : TIEMPOS_MODBUS; }
+
+void Pruv_Modbus_PausaFinalDiferida(int activa) {
+    pausaFinalDiferida = activa != 0;
+    finDeLaPausa = 0.0;
+}

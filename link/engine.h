@@ -51,3 +51,8 @@ void Pruv_Modbus_FijarPausas(double seconds);
 // Replaces the whole timing table (link/timing.h); nullptr restores the
 // product's timing, TIEMPOS_MODBUS.
 void Pruv_Modbus_FijarTiempos(const TiemposModbus* tiempos);
+// 1: the pause that ends a successful transaction is kept before the next
+// transaction instead (measured from the end of the last one), so that the
+// last transaction of a command costs no pause; 0 (the default): the pause
+// ends every transaction. For kavro-cli with pauses the user shortened.
+void Pruv_Modbus_PausaFinalDiferida(int activa);

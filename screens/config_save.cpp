@@ -3,13 +3,13 @@
 // that were read from the meter when the screen opened are written back, and
 // nothing is sent while any value lies outside what its register holds.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "kavro_uir.h"
 #include "link/link_settings.h"
 #include "meter/register_map.h"
 #include "platform/ui.h"
+#include "screens/config_messages.h"
 #include "screens/configuration_screen.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct Campo {
     int control;
     Forma forma;
     int posicion;       // first byte in the write form
-    const char* grupo;  // on-screen group, put before the control's label
+    int grupo;          // heading of its group on screen, put before its label; 0 none
 };
 
 using Escritura = int (*)(int, std::uint8_t, const unsigned char*, const char*, int, const char*);
@@ -42,8 +42,8 @@ struct Registro {
     Escritura escribir;
 };
 
-constexpr const char* SALIDA_1 = "Digital output 1, ";
-constexpr const char* SALIDA_2 = "Digital output 2, ";
+constexpr int SALIDA_1 = CONFIG_TITULO_S1;
+constexpr int SALIDA_2 = CONFIG_TITULO_S2;
 
 constexpr Campo CAMPOS_SALIDAS[] = {
     {CONFIG_S1_AJUSTE_0, PALABRA, 0, SALIDA_1},  {CONFIG_S1_AJUSTE_1, DECIMAS, 2, SALIDA_1},
@@ -55,17 +55,17 @@ constexpr Campo CAMPOS_SALIDAS[] = {
 };
 // Bytes 2-3 (register 2126) are shown nowhere: the value read at opening.
 constexpr Campo CAMPOS_DEMANDA[] = {
-    {CONFIG_DEMANDA_0, BYTE, 0, ""},    {CONFIG_DEMANDA_1, BYTE, 1, ""},    {CONFIG_DEMANDA_3, PALABRA, 4, ""},
-    {CONFIG_DEMANDA_4, PALABRA, 6, ""}, {CONFIG_DEMANDA_5, PALABRA, 8, ""},
+    {CONFIG_DEMANDA_0, BYTE, 0, 0},    {CONFIG_DEMANDA_1, BYTE, 1, 0},    {CONFIG_DEMANDA_3, PALABRA, 4, 0},
+    {CONFIG_DEMANDA_4, PALABRA, 6, 0}, {CONFIG_DEMANDA_5, PALABRA, 8, 0},
 };
 constexpr Campo CAMPOS_ALARMA[] = {
-    {CONFIG_ALARMA_1, DECIMAS, 0, ""},
-    {CONFIG_ALARMA_2, DECIMAS, 2, ""},
+    {CONFIG_ALARMA_1, DECIMAS, 0, 0},
+    {CONFIG_ALARMA_2, DECIMAS, 2, 0},
 };
 constexpr Campo CAMPOS_BASICA[] = {
-    {CONFIG_BASICA_0, BYTE, 0, ""},
-    {CONFIG_BASICA_1, BYTE, 1, ""},
-    {CONFIG_BASICA_2, PALABRA, 2, ""},
+    {CONFIG_BASICA_0, BYTE, 0, 0},
+    {CONFIG_BASICA_1, BYTE, 1, 0},
+    {CONFIG_BASICA_2, PALABRA, 2, 0},
 };
 
 // In the order they are written.
@@ -94,13 +94,16 @@ long ValorRegistro(double v, Forma forma) {
 }
 
 const char* Rango(Forma forma) {
-    return forma == BYTE ? "0 to 255" : forma == PALABRA ? "0 to 65535" : "0.0 to 6553.5";
+    return forma == BYTE ? "0-255" : forma == PALABRA ? "0-65535" : "0.0-6553.5";
 }
 
 std::string NombreCampo(int panel, const Campo& campo) {
     char etiquetaControl[128] = "";
     GetCtrlAttribute(panel, campo.control, ATTR_LABEL_TEXT, etiquetaControl, sizeof etiquetaControl);
-    return std::string(campo.grupo) + etiquetaControl;
+    if (campo.grupo == 0) return etiquetaControl;
+    char grupo[128] = "";
+    GetCtrlAttribute(panel, campo.grupo, ATTR_LABEL_TEXT, grupo, sizeof grupo);
+    return std::string(grupo) + ", " + etiquetaControl;
 }
 
 // Fills the write form from the controls; lists every value out of range.
@@ -111,9 +114,7 @@ void ConstruirForma(int panel, const Registro& registro, unsigned char* forma, s
         GetCtrlVal(panel, campo.control, &v);
         const long valor = ValorRegistro(v, campo.forma);
         if (valor < 0) {
-            char linea[96];
-            std::snprintf(linea, sizeof linea, " = %g (allowed %s)\n", v, Rango(campo.forma));
-            fueraDeRango += NombreCampo(panel, campo) + linea;
+            fueraDeRango += LineaFueraDeRango(NombreCampo(panel, campo), v, Rango(campo.forma)) + "\n";
             continue;
         }
         if (campo.forma == BYTE) {
@@ -141,8 +142,8 @@ int KAVRO_Validar_Config_Reles(int panel, int, int event, void*, int, int) {
     for (int r = 0; r < NUM_REGISTROS; ++r)
         if (*REGISTROS[r].leido) ConstruirForma(panel, REGISTROS[r], formas[r], fueraDeRango);
     if (!fueraDeRango.empty()) {
-        MessagePopup("Error", ("These values do not fit in the meter's settings:\n" + fueraDeRango +
-                               "Nothing was written to the meter.")
+        MessagePopup("Error", (TextoConValores(TXT_VALORES_NO_CABEN, {}) + "\n" + fueraDeRango +
+                               TextoConValores(TXT_NADA_ESCRITO, {}))
                                   .c_str());
         return 0;
     }

@@ -55,16 +55,6 @@ void CambiarItem(int panel, const ControlesSalida& ids) {
 
 }  // namespace
 
-float CorrienteCircuitoCache(int circuito) {
-    const float digitos = tabla_CT[circuito - 1];
-    switch (static_cast<unsigned>(tabla_CT[33 + circuito])) {
-        case 1: return digitos / 10.0f;
-        case 2: return digitos / 100.0f;
-        case 3: return digitos / 1000.0f;
-        default: return digitos;
-    }
-}
-
 int KAVRO_CONF(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     Panel_Llamante = panel;
@@ -109,7 +99,7 @@ int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
         SetCtrlVal(panel, controlesBasica[k], static_cast<int>(static_cast<unsigned>(basica[k])));
     Leida_ConfBasica = true;
 
-    SetCtrlVal(panel, CONFIG_CORRIENTE, static_cast<double>(CorrienteCircuitoCache(1)));
+    MostrarCorrienteCircuito(panel, 1);
 
     EstadoDigital entradas{};
     if (Pruv_KAVRO_LeerEstado_DI(Puerto, Identidad, entradas, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);

@@ -10,8 +10,8 @@ extern int Panel_Configuracion;
 
 // Rated input currents of the 33 circuits (ConfCT layout: digits of circuit n
 // at slot n-1, its decimal places at slot 33+n). Read from the meter each time
-// the screen opens, changed by successful input-current saves; it outlives
-// the screen.
+// the screen opens, then kept to what the meter holds after each input-current
+// save (also when only a save's digits reached it); it outlives the screen.
 extern ConfCT tabla_CT;
 
 // Which records the first timer tick read from the meter since the screen last
@@ -25,9 +25,11 @@ extern bool Leida_ConfAlarma;
 // and the demand write sends it back unchanged.
 extern unsigned Demanda_Registro_2126;
 
-// The rated current of circuit n (1-33) from the cache: digits / 10^places
-// for 1-3 places (single precision), the digits themselves otherwise.
-float CorrienteCircuitoCache(int circuito);
+// The rated current of circuit n (1-33) from the cache: digits / 10^places.
+double CorrienteCircuitoCache(int circuito);
+// Shows circuit n's rated current in CONFIG_CORRIENTE. A value the field
+// cannot show exactly is remembered, and saving it unchanged is refused.
+void MostrarCorrienteCircuito(int panel, int circuito);
 
 // Callbacks of the Configuration panel (also bound by name through the
 // resource file).

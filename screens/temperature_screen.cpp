@@ -1,5 +1,7 @@
 #include "screens/temperature_screen.h"
 
+#include <cmath>
+
 #include "kavro_uir.h"
 #include "lang/labels.h"
 #include "lang/text_table.h"
@@ -11,7 +13,11 @@
 #include "screens/status_line.h"
 
 namespace {
-constexpr double CERO_ABSOLUTO_CELSIUS = 273.15;  // 0 K in degrees Celsius
+// Both fields show hundredths. The kelvin value is taken from the Celsius
+// value as shown, so the two always agree: 36.625 degC shows as 36.63 degC
+// and 309.78 K, not 309.77 K.
+constexpr double CENTESIMAS = 100.0;
+constexpr double CERO_ABSOLUTO_CENTESIMAS = 27315.0;  // 0 K: -273.15 degC
 }
 
 int Panel_Temperatura = 0;
@@ -47,9 +53,10 @@ int Temperatura_timeloop(int panel, int /*control*/, int event, void* /*callback
     if (panel != Panel_Temperatura) return 0;  // closed while a message box held the read
     LineaDeEstado_LecturaCorrecta(panel);
 
-    const double celsius = static_cast<double>(valores[0]);
-    SetCtrlVal(panel, TEMPERATURA_CELSIUS, celsius);
-    SetCtrlVal(panel, TEMPERATURA_KELVIN, celsius + CERO_ABSOLUTO_CELSIUS);  // 25.0 degC -> 298.15 K
+    const double centesimas = std::round(static_cast<double>(valores[0]) * CENTESIMAS);
+    SetCtrlVal(panel, TEMPERATURA_CELSIUS, centesimas / CENTESIMAS);
+    // 25.0 degC -> 298.15 K
+    SetCtrlVal(panel, TEMPERATURA_KELVIN, (centesimas + CERO_ABSOLUTO_CENTESIMAS) / CENTESIMAS);
     ReanudarTemporizador(panel, TEMPERATURA_TIMER);
     return 0;
 }

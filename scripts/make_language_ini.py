@@ -86,6 +86,74 @@ TEXTS = {
     465: ("La respuesta no corresponde a la petición", "Reply did not match the request",
           "Antwort passt nicht zur Anfrage", "A resposta não corresponde ao pedido",
           "Risposta non corrispondente alla richiesta"),
+    # Messages of the Configuration screen; %1 ... %9 stand for values the
+    # program fills in.
+    480: ("Estos valores no caben en los ajustes del medidor:",
+          "These values do not fit in the meter's settings:",
+          "Diese Werte passen nicht in die Einstellungen des Zählers:",
+          "Estes valores não cabem nos ajustes do medidor:",
+          "Questi valori non rientrano nelle impostazioni del contatore:"),
+    481: ("%1 = %2 (permitido %3)", "%1 = %2 (allowed %3)", "%1 = %2 (erlaubt %3)", "%1 = %2 (permitido %3)",
+          "%1 = %2 (consentito %3)"),
+    482: ("No se ha escrito nada en el medidor.", "Nothing was written to the meter.",
+          "In den Zähler wurde nichts geschrieben.", "Nada foi gravado no medidor.",
+          "Nel contatore non è stato scritto nulla."),
+    483: ("La corriente nominal del circuito %1 no se ha escrito en el medidor. El medidor sigue teniendo %2 A.",
+          "The rated current of circuit %1 was not written to the meter. The meter still holds %2 A.",
+          "Der Nennstrom von Stromkreis %1 wurde nicht in den Zähler geschrieben. Der Zähler hat weiterhin %2 A.",
+          "A corrente nominal do circuito %1 não foi gravada no medidor. O medidor continua com %2 A.",
+          "La corrente nominale del circuito %1 non è stata scritta nel contatore. Il contatore mantiene %2 A."),
+    484: ("La corriente nominal de todos los circuitos no se ha escrito en el medidor. Los circuitos siguen "
+          "teniendo:",
+          "The rated current of all circuits was not written to the meter. The circuits still hold:",
+          "Der Nennstrom aller Stromkreise wurde nicht in den Zähler geschrieben. Die Stromkreise haben weiterhin:",
+          "A corrente nominal de todos os circuitos não foi gravada no medidor. Os circuitos continuam com:",
+          "La corrente nominale di tutti i circuiti non è stata scritta nel contatore. I circuiti mantengono:"),
+    485: ("Circuito %1: las cifras %2 se han escrito en el medidor, los decimales %3 no.",
+          "Circuit %1: the digits %2 were written to the meter, the decimal places %3 were not.",
+          "Stromkreis %1: die Ziffern %2 wurden in den Zähler geschrieben, die Nachkommastellen %3 nicht.",
+          "Circuito %1: os dígitos %2 foram gravados no medidor, as casas decimais %3 não.",
+          "Circuito %1: le cifre %2 sono state scritte nel contatore, i decimali %3 no."),
+    486: ("El medidor tiene ahora %1 A (cifras %2 con %3 decimales).",
+          "The meter now holds %1 A (digits %2 with %3 decimal places).",
+          "Der Zähler hat jetzt %1 A (Ziffern %2 mit %3 Nachkommastellen).",
+          "O medidor tem agora %1 A (dígitos %2 com %3 casas decimais).",
+          "Il contatore ha ora %1 A (cifre %2 con %3 decimali)."),
+    487: ("Valor anterior: %1 A. Valor nuevo: %2 A.", "Previous value: %1 A. New value: %2 A.",
+          "Bisheriger Wert: %1 A. Neuer Wert: %2 A.", "Valor anterior: %1 A. Valor novo: %2 A.",
+          "Valore precedente: %1 A. Nuovo valore: %2 A."),
+    488: ("Sí: volver a escribir el valor anterior %1 A.", "Yes: write the previous value %1 A back.",
+          "Ja: den bisherigen Wert %1 A zurückschreiben.", "Sim: gravar de volta o valor anterior %1 A.",
+          "Sì: riscrivere il valore precedente %1 A."),
+    489: ("No: intentar de nuevo escribir %1 A.", "No: try writing %1 A again.", "Nein: %1 A erneut schreiben.",
+          "Não: tentar gravar %1 A de novo.", "No: riprovare a scrivere %1 A."),
+    490: ("Todos los circuitos: las cifras %1 se han escrito en el medidor, los decimales %2 no. Los circuitos "
+          "tienen ahora:",
+          "All circuits: the digits %1 were written to the meter, the decimal places %2 were not. The circuits "
+          "now hold:",
+          "Alle Stromkreise: die Ziffern %1 wurden in den Zähler geschrieben, die Nachkommastellen %2 nicht. Die "
+          "Stromkreise haben jetzt:",
+          "Todos os circuitos: os dígitos %1 foram gravados no medidor, as casas decimais %2 não. Os circuitos "
+          "têm agora:",
+          "Tutti i circuiti: le cifre %1 sono state scritte nel contatore, i decimali %2 no. I circuiti hanno "
+          "ora:"),
+    491: ("Sí: volver a escribir el valor anterior de cada circuito.", "Yes: write each circuit's previous value back.",
+          "Ja: den bisherigen Wert jedes Stromkreises zurückschreiben.",
+          "Sim: gravar de volta o valor anterior de cada circuito.",
+          "Sì: riscrivere il valore precedente di ogni circuito."),
+    492: ("No: intentar de nuevo escribir %1 A en todos los circuitos.", "No: try writing %1 A to all circuits again.",
+          "Nein: %1 A erneut in alle Stromkreise schreiben.", "Não: tentar gravar %1 A em todos os circuitos de novo.",
+          "No: riprovare a scrivere %1 A in tutti i circuiti."),
+    493: ("El circuito %1 tiene %2 A (cifras %3 con %4 decimales), que este campo no puede mostrar con "
+          "exactitud. Escriba la corriente nueva para sustituirla.",
+          "Circuit %1 holds %2 A (digits %3 with %4 decimal places), which this field cannot show exactly. "
+          "Type the new current to replace it.",
+          "Stromkreis %1 hat %2 A (Ziffern %3 mit %4 Nachkommastellen); dieses Feld kann den Wert nicht genau "
+          "zeigen. Geben Sie den neuen Strom ein, um ihn zu ersetzen.",
+          "O circuito %1 tem %2 A (dígitos %3 com %4 casas decimais), que este campo não pode mostrar com "
+          "exatidão. Digite a nova corrente para substituí-la.",
+          "Il circuito %1 ha %2 A (cifre %3 con %4 decimali), che questo campo non può mostrare con "
+          "esattezza. Digitare la nuova corrente per sostituirla."),
     # Tools menu: serial port map, traffic monitor.
     520: ("Herramientas", "Tools", "Werkzeuge", "Ferramentas", "Strumenti"),
     521: ("Puertos serie…", "Serial ports…", "Serielle Schnittstellen…", "Portas seriais…", "Porte seriali…"),

@@ -606,3 +606,38 @@ TEST(Convenciones, LogToStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seconds between the first two requests the simulator logged.
+double Separacion(const SimProcess& sim) {
+    const auto pedidos = sim.requests();
+    return pedidos.size() >= 2 ? pedidos[1].seconds - pedidos[0].seconds : -1;
+}
+
+}  // namespace
+
+TEST(Pausas, TheQuietTimeBetweenRequestsIsTheMetersUnlessTheUserShortensIt) {
+    // Modbus TCP: a pause after writing the request and one at the end of the
+    // transaction, 0.15 s each by default.
+    struct Caso {
+        std::vector<std::string> pausa;
+        double minimo;
+    } casos[] = {{{}, 0.29}, {{"--pause", "40"}, 0.07}, {{"--pause=0"}, 0.0}};  // the log counts milliseconds
+    for (const Caso& c : casos) {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--frozen"})) << sim.error();
+        std::vector<std::string> args = {"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp"};
+        args.insert(args.end(), c.pausa.begin(), c.pausa.end());
+        args.insert(args.end(), {"read", "energy"});
+        Cli cli;
+        ASSERT_EQ(cli.Correr(args), 0) << cli.Errores();
+        ASSERT_TRUE(sim.waitForRequests(2));
+        EXPECT_GE(Separacion(sim), c.minimo) << (c.pausa.empty() ? "default" : c.pausa.back());
+    }
+    for (const char* malo : {"-1", "10001", "0.5", "x"}) {
+        Cli cli;
+        EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:1", "--pause", malo, "read", "energy"}), 2) << malo;
+        EXPECT_NE(cli.Errores().find("bad --pause"), std::string::npos) << cli.Errores();
+    }
+}

@@ -1,4 +1,5 @@
 // The language file the program ships.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <filesystem>
@@ -18,6 +19,19 @@ constexpr int kUsedEntries[] = {1,   2,   7,   12,  15,  17,  18,  21,  22,  23,
                                 250, 280, 299, 300, 319, 341, 378, 379, 393, 405, 406, 446, 447, 448, 449, 450, 451};
 // Texts of the status line: sentences, not labels, so no length limit.
 constexpr int kStatusLineEntries[] = {452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462, 463, 464, 465};
+
+// Messages with values filled in at %1 ... %9: every language has them, with
+// the same markers as the English text.
+constexpr int kFirstMessage = 480;
+constexpr int kLastMessage = 493;
+
+std::string Markers(const char* text) {
+    std::string markers;
+    for (const char* p = text; *p != '\0'; ++p)
+        if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') markers += p[1];
+    std::sort(markers.begin(), markers.end());
+    return markers;
+}
 
 std::string Shipped() {
     std::ifstream in(KAVRO_LANGUAGE_INI, std::ios::binary);
@@ -54,6 +68,12 @@ TEST_F(ShippedLanguageFile, FiveLanguagesInMenuOrderEachWithEveryEntry) {
         }
         for (int entry : kStatusLineEntries) EXPECT_STRNE(table[entry], "-") << expected[language - 1] << " " << entry;
         EXPECT_STREQ(table[0], expected[language - 1]);
+        char** english = nullptr;
+        ASSERT_EQ(Pruv_ConstruirTablaIdioma(2, &english), 1);
+        for (int entry = kFirstMessage; entry <= kLastMessage; ++entry) {
+            EXPECT_STRNE(table[entry], "-") << expected[language - 1] << " entry " << entry;
+            EXPECT_EQ(Markers(table[entry]), Markers(english[entry])) << expected[language - 1] << " entry " << entry;
+        }
         for (int entry : kUsedEntries) {
             EXPECT_STRNE(table[entry], "-") << expected[language - 1] << " entry " << entry;
             EXPECT_LE(std::strlen(table[entry]), 40u) << expected[language - 1] << " entry " << entry;

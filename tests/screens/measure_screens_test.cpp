@@ -4,6 +4,8 @@
 // at the first failed read and when the screen closes.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -350,6 +352,36 @@ TEST_F(PantallasMedidas, TemperatureShowsCelsiusAndKelvin) {
     EXPECT_EQ(Panel_Temperatura, 0);
     EXPECT_TRUE(Visible(principal));
 }
+
+// Both fields show hundredths of the same rounded reading, so they agree:
+// 36.625 degC is 36.63 degC and 309.78 K, not 309.77 K.
+struct Temperatura {
+    double leida;
+    const char* celsius;
+    const char* kelvin;
+};
+void PrintTo(const Temperatura& t, std::ostream* os) { *os << t.leida; }
+class TemperaturaMostrada : public PantallasMedidas, public ::testing::WithParamInterface<Temperatura> {};
+
+TEST_P(TemperaturaMostrada, CelsiusAndKelvinAgree) {
+    std::vector<std::string> args;
+    Fijar(args, 0, GetParam().leida);
+    Conectar(args);
+    Click(principal, PRINCIPAL_TEMPERATURA);
+    const int temperatura = Panel_Temperatura;
+    ASSERT_GT(temperatura, 0);
+    auto mostrado = [&](int control) {
+        return static_cast<QAbstractSpinBox*>(kavro_test::Widget(temperatura, control))->text().toStdString();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return mostrado(TEMPERATURA_CELSIUS) == GetParam().celsius; }, 5000))
+        << mostrado(TEMPERATURA_CELSIUS);
+    EXPECT_EQ(mostrado(TEMPERATURA_KELVIN), GetParam().kelvin);
+}
+
+INSTANTIATE_TEST_SUITE_P(PantallasMedidas, TemperaturaMostrada,
+                         ::testing::Values(Temperatura{36.625, "36.63 \u00B0C", "309.78 K"},
+                                           Temperatura{-0.125, "-0.13 \u00B0C", "273.02 K"},
+                                           Temperatura{-273.15, "-273.15 \u00B0C", "0.00 K"}));
 
 // ---- Data capture (display) -----------------------------------------------------
 

@@ -3,6 +3,9 @@
 // ending the snapshot; the running clock.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QWidget>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +161,26 @@ TEST_F(StatusScreen, FailedInputReadEndsTheSnapshotButNotTheClock) {
     EXPECT_EQ(Num(ESTADO_SALIDA_CERRADA), 0);
     EXPECT_EQ(Texto(ESTADO_MODELO), "");
     EXPECT_EQ(Texto(ESTADO_VERSION), "");
+}
+
+// The screen only shows: no field takes the focus or a caret, and clicking
+// one leaves its text as it is.
+TEST_F(StatusScreen, EveryFieldIsReadOnly) {
+    Abrir({});
+    ASSERT_TRUE(Esperar(3));
+    ASSERT_TRUE(PumpUntil([&] { return Texto(ESTADO_MODELO) == "KAVRO"; }));
+    QWidget* ventana = kavro_test::Widget(panel, 0);
+    const auto campos = ventana->findChildren<QLineEdit*>();
+    ASSERT_GE(campos.size(), 4);
+    for (QLineEdit* campo : campos) EXPECT_TRUE(campo->isReadOnly()) << campo->text().toStdString();
+    for (int c : {ESTADO_MODELO, ESTADO_VERSION, ESTADO_FECHA, ESTADO_HORA}) {
+        QWidget* campo = kavro_test::Widget(panel, c);
+        EXPECT_EQ(campo->focusPolicy(), Qt::NoFocus) << c;
+        kavro_test::Click(panel, c);
+        EXPECT_NE(ventana->focusWidget(), campo) << c;
+    }
+    EXPECT_EQ(Texto(ESTADO_MODELO), "KAVRO");
+    EXPECT_EQ(Texto(ESTADO_VERSION), "1");
 }
 
 }  // namespace

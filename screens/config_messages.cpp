@@ -1,0 +1,47 @@
+#include "screens/config_messages.h"
+
+#include <charconv>
+#include <system_error>
+#include <vector>
+
+#include "lang/text_table.h"
+#include "meter/rated_current.h"
+
+namespace {
+// More places than this are written in exponent form.
+constexpr unsigned LUGARES_MAXIMOS = 15;
+}  // namespace
+
+std::string NumeroTexto(double v) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, r.ec == std::errc{} ? r.ptr : buffer);
+}
+
+std::string CorrienteTexto(unsigned digitos, unsigned decimales) {
+    std::string cifras = std::to_string(digitos);
+    if (decimales == 0) return cifras;
+    if (decimales > LUGARES_MAXIMOS) return NumeroTexto(ValorCorrienteCT(digitos, decimales));
+    if (cifras.size() <= decimales) cifras.insert(0, decimales + 1 - cifras.size(), '0');
+    cifras.insert(cifras.size() - decimales, 1, '.');
+    return cifras;
+}
+
+std::string TextoConValores(int entrada, std::initializer_list<std::string> valores) {
+    const std::vector<std::string> lista(valores);
+    const char* plantilla = etiqueta != nullptr ? etiqueta[entrada] : TEXTO_NO_DEFINIDO;
+    std::string texto;
+    for (const char* p = plantilla; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && static_cast<std::size_t>(p[1] - '1') < lista.size()) {
+            texto += lista[static_cast<std::size_t>(p[1] - '1')];
+            ++p;
+        } else {
+            texto += *p;
+        }
+    }
+    return texto;
+}
+
+std::string LineaFueraDeRango(const std::string& campo, double valor, const char* rango) {
+    return TextoConValores(TXT_VALOR_PERMITIDO, {campo, NumeroTexto(valor), rango});
+}
