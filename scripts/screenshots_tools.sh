@@ -2,7 +2,8 @@
 # Pictures of the Tools menu's windows for docs/tools: the traffic monitor
 # while the Energy screen reads, the serial port map, and the main window in
 # a dark desktop palette (Qt's GTK theme with GTK's dark Adwaita).
-# Needs xvfb openbox xdotool imagemagick; the program built in build/bin.
+# Needs xvfb openbox xdotool imagemagick and, for the dark palette,
+# qt6-gtk-platformtheme; the program built in build/bin.
 set -eu
 cd "$(dirname "$0")/.."
 bin=build/bin
