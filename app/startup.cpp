@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "app/tools_menu.h"
 #include "kavro_uir.h"
 #include "lang/labels.h"
 #include "lang/text_table.h"
@@ -25,6 +26,7 @@ int KAVRO_Arranque(int argc, char* argv[]) {
 
     if (Pruv_AsignarIdioma() == nullptr) return -1;  // the operator has been told why, or quit
     KAVRO_Poner_Etiquetas_PRINCIPAL(panelPrincipal, etiqueta);
+    Pruv_MostrarDispositivosEnSelector(panelPrincipal);
     LineaDeEstado_Agregar(panelPrincipal, LINEA_ENLACE);
     Pruv_GEN_Presenta_iconos_comunicaciones_solo_semaforo();
 

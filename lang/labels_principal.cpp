@@ -22,6 +22,8 @@ void KAVRO_Poner_Etiquetas_PRINCIPAL(int panel, char** textos) {
     SetMenuBarAttribute(barra, MENU_INFO, ATTR_MENU_NAME, textos[TXT_INFORMACION]);
     SetMenuBarAttribute(barra, MENU_HERRAMIENTAS, ATTR_MENU_NAME, textos[TXT_HERRAMIENTAS]);
     SetMenuBarAttribute(barra, MENU_TENDENCIAS, ATTR_MENU_NAME, textos[TXT_TENDENCIAS]);
+    SetMenuBarAttribute(barra, MENU_HERRAMIENTAS_PUERTOS, ATTR_MENU_NAME, textos[TXT_PUERTOS_SERIE]);
+    SetMenuBarAttribute(barra, MENU_HERRAMIENTAS_MONITOR, ATTR_MENU_NAME, textos[TXT_MONITOR_TRAFICO]);
 }
 
 // Given the information screen itself, so that the information pop-up, not

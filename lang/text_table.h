@@ -88,6 +88,34 @@ enum EntradaTexto {
     TXT_ELEGIR_MAGNITUD = 519,
 };
 
+// The Tools menu (its title is TXT_HERRAMIENTAS): serial port map and traffic monitor.
+enum EntradaTextoHerramientas {
+    TXT_PUERTOS_SERIE = 521,
+    TXT_MONITOR_TRAFICO = 522,
+    TXT_DISPOSITIVOS_PRESENTES = 523,
+    TXT_DISPOSITIVO = 524,
+    TXT_DESCRIPCION = 525,
+    TXT_RUTA_ESTABLE = 526,
+    TXT_ASIGNAR_A = 527,
+    TXT_ASIGNAR = 528,
+    TXT_PREDETERMINADO = 529,
+    TXT_ACTUALIZAR = 530,
+    TXT_CERRAR = 531,
+    TXT_DISPOSITIVO_PROBADO = 532,
+    TXT_COMO_ASIGNAR = 533,
+    TXT_PAUSA = 534,
+    TXT_BORRAR = 535,
+    TXT_COPIAR = 536,
+    TXT_GUARDAR = 537,
+    TXT_RESULTADO_RESPUESTA = 538,
+    TXT_RESULTADO_TIEMPO = 539,
+    TXT_RESULTADO_CRC = 540,
+    TXT_RESULTADO_AJENA = 541,
+    TXT_DISPOSITIVO_A_ASIGNAR = 542,
+    TXT_RESULTADO_EXCEPCION = 543,
+    TXT_SIN_ASIGNAR = 544,
+};
+
 // Builds the text table at start-up (font check, language choice, loading).
 // Returns the table, also stored in etiqueta, or nullptr when the program must
 // stop (a message has been shown, or the operator quit the language dialog).

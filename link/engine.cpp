@@ -117,6 +117,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
         SetComTime(port, tiempos.serieRespuesta);
         if (const int n = ComRd(port, reply, 3); n < 3) {
             Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, n, TRAMA_RTU);
+            Pruv_ObservarResultado(RESULTADO_TIEMPO);
             detalle = n > 0 ? DETALLE_RESPUESTA_CORTADA : DETALLE_SIN_RESPUESTA;
             agotado = true;
             FlushInQ(port);
@@ -148,16 +149,18 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     if (largo < 5 || Pruv_CRC16(reply, static_cast<std::size_t>(largo)) != 0) {
         Pruv_FijarDetalleTransaccion(detalleDeCrc(port, reply, largo, cortada));
         Pruv_Serie_MarcarLinea(port);
+        Pruv_ObservarResultado(RESULTADO_CRC);
         informar(showErrors, TXT_ERROR_CRC, true, "", port);
         return fallo(MODBUS_ERROR_CRC);
     }
     switch (Pruv_JuzgarRespuesta(request, reply, largo - 2, &detalle)) {
-    case RESPUESTA_VALIDA: return exito();
+    case RESPUESTA_VALIDA: Pruv_ObservarResultado(RESULTADO_RESPUESTA); return exito();
     case RESPUESTA_EXCEPCION:
+        Pruv_ObservarResultado(RESULTADO_EXCEPCION);
         Pruv_FijarDetalleTransaccion(DETALLE_EXCEPCION);
         informar(showErrors, TXT_ERROR, true, "", port);
         return fallo(MODBUS_EXCEPCION);
-    case RESPUESTA_AJENA: break;
+    case RESPUESTA_AJENA: Pruv_ObservarResultado(RESULTADO_AJENA); break;
     }
     // An intact frame that answers another request: no message of its own.
     // This request's own answer may still be on its way.
@@ -273,6 +276,10 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
     Pruv_Indicador(INDICADOR_RECIBIENDO);
     const PeticionTCP p{request, mbap, transaccion, expected};
     const int r = esperarRespuestaTCP(mbap ? tiempos.pasosModbusTCP : tiempos.pasosRtuTCP, p, reply);
+    if (r == MODBUS_OK || r == MODBUS_EXCEPCION || r == MODBUS_ERROR_CRC || r == MODBUS_TCP_TIEMPO)
+        Pruv_ObservarResultado(r == MODBUS_OK ? RESULTADO_RESPUESTA
+                               : r == MODBUS_EXCEPCION ? RESULTADO_EXCEPCION
+                               : r == MODBUS_ERROR_CRC ? RESULTADO_CRC : RESULTADO_TIEMPO);
     if (r == MODBUS_OK) return exito();
     if (!mbap && (r == MODBUS_TCP_TIEMPO || r == MODBUS_ERROR_CRC)) Pruv_TCP_MarcarCaducada();
     if (r == MODBUS_EXCEPCION) informar(showErrors, TXT_ERROR, !mbap, server, tcpPort);

@@ -7,6 +7,7 @@
 namespace {
 
 ObservadorTramaPtr observador = nullptr;
+ObservadorResultadoPtr observadorResultados = nullptr;
 
 constexpr int BIT_EXCEPCION = 0x80;
 constexpr int MBAP_CABECERA = 7;  // transaction, protocol, length, unit
@@ -88,4 +89,10 @@ std::string Pruv_TramaHex(const unsigned char* bytes, int largo) {
         s += t;
     }
     return s;
+}
+
+void Pruv_FijarObservadorResultados(ObservadorResultadoPtr o) { observadorResultados = o; }
+
+void Pruv_ObservarResultado(int resultado) {
+    if (observadorResultados) observadorResultados(resultado);
 }

@@ -20,6 +20,16 @@ void Pruv_FijarObservadorTramas(ObservadorTramaPtr observador);  // nullptr: non
 // Called by the engine; does nothing without an observer or without bytes.
 void Pruv_ObservarTrama(int sentido, const unsigned char* bytes, int largo, int enmarcado);
 
+// What the engine made of a transaction's reply, told to a second observer
+// right after the frames concerned: the reply accepted, an exception reply,
+// no reply in time (once per attempt), a reply failing its CRC, or an intact
+// frame dropped because it answers another request.
+enum ResultadoTrama { RESULTADO_RESPUESTA, RESULTADO_EXCEPCION, RESULTADO_TIEMPO, RESULTADO_CRC, RESULTADO_AJENA };
+using ObservadorResultadoPtr = void (*)(int resultado);
+void Pruv_FijarObservadorResultados(ObservadorResultadoPtr observador);  // nullptr: none
+// Called by the engine; does nothing without an observer.
+void Pruv_ObservarResultado(int resultado);
+
 // The standard name of a Modbus exception code: 2 -> "ILLEGAL DATA ADDRESS";
 // "UNKNOWN EXCEPTION" for codes without one.
 const char* Pruv_NombreExcepcion(int codigo);

@@ -1,6 +1,9 @@
 #include "link/link_control.h"
 
 #include <cstring>
+#include <string>
+
+#include "lang/text_table.h"
 
 #include "link/link_settings.h"
 #include "link/link_state.h"
@@ -23,6 +26,15 @@ const char* const TITULO_APERTURA = "Apertura del Puerto";
 // The settings that stay fixed while the link is open.
 constexpr int CONTROLES_DE_ENLACE[] = {PRINCIPAL_MODO, PRINCIPAL_VELOCIDAD, PRINCIPAL_PUERTO,
                                        PRINCIPAL_IP,   PRINCIPAL_TCP_PUERTO, PRINCIPAL_IDENTIDAD};
+
+// The port's own error text, then the device that was tried and where
+// another can be mapped to the port number.
+std::string mensajeDeApertura(int error, int port) {
+    std::string m = GetRS232ErrorString(error);
+    if (!etiqueta) return m;
+    return m + "\n" + etiqueta[TXT_DISPOSITIVO_PROBADO] + " " + SerialDeviceName(port) + "\n" +
+           etiqueta[TXT_COMO_ASIGNAR];
+}
 
 void atenuarAjustes(int panel, int atenuado) {
     for (int control : CONTROLES_DE_ENLACE) SetCtrlAttribute(panel, control, ATTR_DIMMED, atenuado);
@@ -94,7 +106,7 @@ void KAVRO_Comunicaciones_On_Off(int panelPrincipal) {
         const int r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,
                                         static_cast<unsigned short>(TCP_Puerto), IP);
         if (r < 0) {
-            MessagePopup(TITULO_APERTURA, GetRS232ErrorString(r));
+            MessagePopup(TITULO_APERTURA, mensajeDeApertura(r, Puerto).c_str());
             SetCtrlVal(panelPrincipal, PRINCIPAL_ON_OFF, 0);
             return;
         }

@@ -1,5 +1,7 @@
 #include "link/reply_match.h"
 
+#include "link/frame_trace.h"
+
 #include <cstring>
 
 #include "link/frames.h"
@@ -43,6 +45,7 @@ int buscarMbap(const PeticionTCP& p, RecepcionTCP& r, unsigned char* reply) {
             return j == RESPUESTA_VALIDA ? MODBUS_OK : MODBUS_EXCEPCION;
         }
         r.detalle = detalle;
+        Pruv_ObservarResultado(RESULTADO_AJENA);  // a reply to another request, dropped
         descartarInicio(r, total);
     }
 }
@@ -76,6 +79,7 @@ int buscarRtu(const PeticionTCP& p, RecepcionTCP& r, unsigned char* reply) {
             return MODBUS_EXCEPCION;
         }
         r.detalle = detalle;
+        Pruv_ObservarResultado(RESULTADO_AJENA);  // a reply to another request, dropped
         descartarInicio(r, total);
     }
 }

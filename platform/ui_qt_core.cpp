@@ -4,13 +4,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
-#include <QFont>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPalette>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <cstdio>
@@ -146,25 +142,6 @@ void deliverTick(int panel, int control) {
 
 using namespace uiqt;
 
-namespace {
-
-void applyLook(QApplication& app) {
-    app.setStyle(QStyleFactory::create("Fusion"));
-    QPalette palette = app.style()->standardPalette();
-    palette.setColor(QPalette::Window, QColor(0xF3, 0xF4, 0xF6));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF9, 0xFB));
-    palette.setColor(QPalette::Button, QColor(0xFA, 0xFB, 0xFC));
-    palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xB3));
-    palette.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE8));
-    app.setPalette(palette);
-    QFont font = app.font();
-    font.setPointSize(9);
-    app.setFont(font);
-}
-
-}  // namespace
-
 int InitUserInterface(int argc, char* argv[]) {
     if (applicationReady()) return 1;
     if (QCoreApplication::instance() != nullptr) return 0;  // a non-widget application is in the way
@@ -176,7 +153,9 @@ int InitUserInterface(int argc, char* argv[]) {
     char** args = argc > 0 && argv != nullptr ? argv : fallbackArgv;
     auto* app = new QApplication(savedArgc, args);
     app->setQuitOnLastWindowClosed(false);
-    applyLook(*app);
+    // The desktop's style, palette (light or dark) and font size are kept as the
+    // platform gives them; only the controls whose colours carry a meaning (the
+    // link switch, the lamps) set their own.
     installLiveWait();
     const QString icon = locateFile("kavro.ico");
     if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));

@@ -163,6 +163,12 @@ void defer(std::function<void()> action);
 // Shows or clears the stale look of every value the panel and its tab pages read.
 void markReadingsStale(int panel, bool stale);
 
+// Tab-separated text of a table's selected cells (all cells when none is
+// selected), headed by their column labels (the circuit numbers) and each row
+// by its label (quantity and unit), as shown; also put on the clipboard.
+QString tableText(const Control& table);
+void copyTableSelection(const Control& table);
+
 // ---- Building (ui_qt_loader.cpp) ----
 // Button, menu, frame and tab captions: '&' would mark a shortcut letter, and
 // the program's texts mean it literally.

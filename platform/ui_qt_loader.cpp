@@ -2,6 +2,7 @@
 // and builds a panel's window, controls, tab pages, timers and menu bar.
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -85,6 +86,25 @@ protected:
             deliverPanel(handle, EVENT_CLOSE);
     }
 
+    // Escape presses the panel's Close button (the control its close box
+    // stands for), when it has one that can be pressed now; the main window
+    // has none, so Escape never ends the program.
+    void keyPressEvent(QKeyEvent* event) override {
+        Panel* p = findPanel(handle_);
+        Control* close = p != nullptr && p->closeControl != 0 ? findControl(handle_, p->closeControl) : nullptr;
+        if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || close == nullptr || !close->body ||
+            !close->body->isEnabled() || !close->body->isVisible()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        const int handle = handle_, control = close->id;
+        if (holdingEvents())
+            defer([handle, control] { deliverCtrl(handle, control, EVENT_COMMIT); });
+        else
+            deliverCtrl(handle, control, EVENT_COMMIT);
+    }
+
 private:
     int handle_;
 };
@@ -101,7 +121,9 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::RightButton) {
+            // A right click is the program's event when the control has a
+            // callback; otherwise it opens the field's own menu (Copy).
+            if (mouse->button() == Qt::RightButton && c->callback != nullptr) {
                 deliverCtrl(panel_, control_, EVENT_RIGHT_CLICK);
                 return true;
             }
@@ -114,9 +136,13 @@ protected:
             return false;
         }
         case QEvent::ContextMenu:
-            return true;  // a right click is the program's event, not a menu
+            return c->callback != nullptr;  // a right click is the program's event, not a menu
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (c->kind == Kind::Table && key->matches(QKeySequence::Copy)) {
+                copyTableSelection(*c);
+                return true;
+            }
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             if (enter && c->kind == Kind::Numeric && c->commitOnEnterOnly) {
                 if (auto* spin = qobject_cast<QAbstractSpinBox*>(c->body.data())) spin->interpretText();
@@ -208,13 +234,16 @@ void warnUnknownCallback(const Panel& panel, int control, const std::string& nam
                  name.c_str());
 }
 
-// A field the operator reads but does not edit: shaded, out of the tab order.
+// A field the operator reads but does not edit: shaded, out of the tab order,
+// its text selectable.
 template <typename Field>
 void showAsIndicator(Field* field) {
     field->setReadOnly(true);
-    field->setFocusPolicy(Qt::NoFocus);
+    field->setFocusPolicy(Qt::ClickFocus);  // selectable and copied with Ctrl+C
     QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, QColor(0xEC, 0xF0, 0xF4));
+    // The window's own colour as the field's ground: shaded in a light
+    // palette and in a dark one alike.
+    pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
     field->setPalette(pal);
 }
 
@@ -252,8 +281,10 @@ QTableWidget* makeTable(QWidget* parent, Control& c, const QJsonObject& spec) {
     auto* table = new QTableWidget(rows, columns, parent);
     c.precision = intOf(spec, "precision", 2);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
+    // Cells can be selected and copied (Ctrl+C); clicking gives the table the
+    // keyboard, Tab passes it by.
+    table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table->setFocusPolicy(Qt::ClickFocus);
     table->setAlternatingRowColors(true);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 // Panels of the widget user interface: showing, hiding, discarding, panels
 // and controls built at run time, modal pop-ups, tab pages, menu bars and the
 // attributes of panels and menu items.
+#include <QAbstractButton>
 #include <QAction>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -49,10 +50,30 @@ void forgetPopup(int panel) { popups.erase(std::remove(popups.begin(), popups.en
 
 using namespace uiqt;
 
+namespace {
+
+// A window opens with the keyboard on a button (its Close button, else its
+// first button), not with a caret in a field.
+void startOnAButton(Panel& p) {
+    QWidget* focus = p.window->focusWidget();
+    if (qobject_cast<QAbstractButton*>(focus) != nullptr) return;
+    QWidget* button = nullptr;
+    if (Control* close = findControl(p.handle, p.closeControl)) button = close->body;
+    if (qobject_cast<QAbstractButton*>(button) == nullptr || button->focusPolicy() == Qt::NoFocus) button = nullptr;
+    for (QAbstractButton* b : p.window->findChildren<QAbstractButton*>()) {
+        if (button != nullptr) break;
+        if (b->focusPolicy() != Qt::NoFocus && b->isEnabled() && !b->isCheckable()) button = b;
+    }
+    if (button != nullptr) button->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
 int DisplayPanel(int panel) {
     Panel* p = findPanel(panel);
     if (p == nullptr) return -1;
     if (p->owner != 0) return 0;  // a tab page shows with its tab
+    if (!p->window->isVisible()) startOnAButton(*p);
     p->window->show();
     p->window->raise();
     p->window->activateWindow();

@@ -2,6 +2,7 @@
 // ring items and timers. Values set by the program never raise a commit; only
 // the operator's actions do.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -182,7 +183,9 @@ QTableWidgetItem* cellOf(int panel, int control, Point cell, int* precision) {
 }
 
 // Stale values: grey italics, so that they never pass for live ones.
-const QColor kStaleText(0x8A, 0x90, 0x98);
+// The grey is the palette's own for text that does not apply now, so it
+// stands apart from live text in a light palette and in a dark one.
+QColor staleText() { return QApplication::palette().color(QPalette::Disabled, QPalette::Text); }
 
 void markStale(QTableWidgetItem* item, bool stale) {
     if (item == nullptr) return;
@@ -190,7 +193,7 @@ void markStale(QTableWidgetItem* item, bool stale) {
     font.setItalic(stale);
     item->setFont(font);
     if (stale)
-        item->setForeground(kStaleText);
+        item->setForeground(staleText());
     else
         item->setData(Qt::ForegroundRole, QVariant());
 }
@@ -204,7 +207,7 @@ void markStale(Control& c, bool stale) {
     } else if (c.kind == Kind::Numeric && c.indicator) {
         QWidget* field = c.body;
         QPalette pal = field->palette();
-        pal.setColor(QPalette::Text, stale ? kStaleText : QApplication::palette().color(QPalette::Text));
+        pal.setColor(QPalette::Text, stale ? staleText() : QApplication::palette().color(QPalette::Text));
         field->setPalette(pal);
         QFont font = field->font();
         font.setItalic(stale);
@@ -213,6 +216,32 @@ void markStale(Control& c, bool stale) {
 }
 
 }  // namespace
+
+QString tableText(const Control& c) {
+    auto* table = qobject_cast<QTableWidget*>(c.body.data());
+    if (table == nullptr) return QString();
+    int top = 0, left = 0, bottom = table->rowCount() - 1, right = table->columnCount() - 1;
+    const auto ranges = table->selectedRanges();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow();
+        left = ranges.first().leftColumn();
+        bottom = ranges.first().bottomRow();
+        right = ranges.first().rightColumn();
+    }
+    auto header = [](QTableWidgetItem* h, int n) { return h != nullptr ? h->text() : QString::number(n + 1); };
+    QStringList lines;
+    QStringList head{QString()};
+    for (int col = left; col <= right; ++col) head << header(table->horizontalHeaderItem(col), col);
+    lines << head.join('\t');
+    for (int r = top; r <= bottom; ++r) {
+        QStringList line{header(table->verticalHeaderItem(r), r)};
+        for (int col = left; col <= right; ++col) line << (table->item(r, col) ? table->item(r, col)->text() : QString());
+        lines << line.join('\t');
+    }
+    return lines.join('\n') + '\n';
+}
+
+void copyTableSelection(const Control& c) { QApplication::clipboard()->setText(tableText(c)); }
 
 void markReadingsStale(int panel, bool stale) {
     Panel* p = findPanel(panel);

@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 519
+LAST_ENTRY = 559
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -191,6 +191,40 @@ TEXTS = {
           "Wählen Sie mindestens eine Größe und Stromkreise 1 bis 33 (z. B. 1-3, 7)",
           "Escolha pelo menos uma grandeza e circuitos de 1 a 33 (p. ex. 1-3, 7)",
           "Scegliere almeno una grandezza e circuiti da 1 a 33 (es. 1-3, 7)"),
+    # Tools menu: serial port map, traffic monitor.
+    521: ("Puertos serie…", "Serial ports…", "Serielle Schnittstellen…", "Portas seriais…", "Porte seriali…"),
+    522: ("Monitor de tráfico", "Traffic monitor", "Datenverkehrsmonitor", "Monitor de tráfego",
+          "Monitor del traffico"),
+    523: ("Dispositivos serie presentes", "Serial devices present", "Vorhandene serielle Geräte",
+          "Dispositivos seriais presentes", "Dispositivi seriali presenti"),
+    524: ("Dispositivo", "Device", "Gerät", "Dispositivo", "Dispositivo"),
+    525: ("Descripción", "Description", "Beschreibung", "Descrição", "Descrizione"),
+    526: ("Ruta estable (by-id)", "Stable path (by-id)", "Fester Pfad (by-id)", "Caminho estável (by-id)",
+          "Percorso stabile (by-id)"),
+    527: ("Asignar a", "Assign to", "Zuordnen zu", "Atribuir a", "Assegna a"),
+    528: ("Asignar", "Assign", "Zuordnen", "Atribuir", "Assegna"),
+    529: ("Predeterminado", "Default", "Standard", "Predefinido", "Predefinito"),
+    530: ("Actualizar", "Refresh", "Aktualisieren", "Atualizar", "Aggiorna"),
+    531: ("Cerrar", "Close", "Schließen", "Fechar", "Chiudi"),
+    532: ("Dispositivo probado:", "Device tried:", "Versuchtes Gerät:", "Dispositivo tentado:", "Dispositivo provato:"),
+    533: ("Asigne otro dispositivo en Herramientas > Puertos serie.",
+          "Map another device under Tools > Serial ports.",
+          "Ein anderes Gerät unter Werkzeuge > Serielle Schnittstellen zuordnen.",
+          "Atribua outro dispositivo em Ferramentas > Portas seriais.",
+          "Assegnare un altro dispositivo in Strumenti > Porte seriali."),
+    534: ("Pausa", "Pause", "Pause", "Pausa", "Pausa"),
+    535: ("Borrar", "Clear", "Leeren", "Limpar", "Cancella"),
+    536: ("Copiar", "Copy", "Kopieren", "Copiar", "Copia"),
+    537: ("Guardar…", "Save…", "Speichern…", "Guardar…", "Salva…"),
+    538: ("respuesta", "reply", "Antwort", "resposta", "risposta"),
+    539: ("tiempo agotado", "time-out", "Zeitüberschreitung", "tempo esgotado", "timeout"),
+    540: ("error de CRC", "CRC error", "CRC-Fehler", "erro de CRC", "errore CRC"),
+    541: ("respuesta ajena descartada", "foreign reply dropped", "fremde Antwort verworfen",
+          "resposta alheia descartada", "risposta estranea scartata"),
+    542: ("Dispositivo a asignar", "Device to assign", "Zuzuordnendes Gerät", "Dispositivo a atribuir",
+          "Dispositivo da assegnare"),
+    543: ("excepción", "exception", "Ausnahme", "exceção", "eccezione"),
+    544: ("Sin asignar", "Not mapped", "Nicht zugeordnet", "Sem atribuição", "Non assegnato"),
 }
 
 

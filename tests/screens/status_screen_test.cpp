@@ -173,11 +173,11 @@ TEST_F(StatusScreen, EveryFieldIsReadOnly) {
     const auto campos = ventana->findChildren<QLineEdit*>();
     ASSERT_GE(campos.size(), 4);
     for (QLineEdit* campo : campos) EXPECT_TRUE(campo->isReadOnly()) << campo->text().toStdString();
+    // No caret at opening and none reached with Tab; a click selects for copying.
+    EXPECT_EQ(qobject_cast<QLineEdit*>(ventana->focusWidget()), nullptr);
     for (int c : {ESTADO_MODELO, ESTADO_VERSION, ESTADO_FECHA, ESTADO_HORA}) {
         QWidget* campo = kavro_test::Widget(panel, c);
-        EXPECT_EQ(campo->focusPolicy(), Qt::NoFocus) << c;
-        kavro_test::Click(panel, c);
-        EXPECT_NE(ventana->focusWidget(), campo) << c;
+        EXPECT_FALSE(campo->focusPolicy() & Qt::TabFocus) << c;
     }
     EXPECT_EQ(Texto(ESTADO_MODELO), "KAVRO");
     EXPECT_EQ(Texto(ESTADO_VERSION), "1");

@@ -1,0 +1,10 @@
+// The main window's Tools menu: the serial port map and the traffic monitor.
+#pragma once
+
+// Menu callbacks (the resource names them).
+void KAVRO_Herramientas_Puertos(int menuBar, int menuItem, void* callbackData, int panel);
+void KAVRO_Herramientas_Monitor(int menuBar, int menuItem, void* callbackData, int panel);
+
+// The port selector's items COM1 ... COM8 name the device each opens:
+// "COM3 (ttyUSB0)". The selected port stays selected.
+void Pruv_MostrarDispositivosEnSelector(int panel);

@@ -1,0 +1,29 @@
+// The serial port map window: the serial devices present (device, USB
+// description, stable /dev/serial/by-id path) and the device each port number
+// COMn opens, which the operator changes here instead of in the settings
+// store's file (key SOFTWARE\<program>\Ports, values "COM1" ... "COM8").
+#pragma once
+
+// The window's texts, Windows-1252, in the operator's language.
+struct TextosMapaPuertos {
+    const char* titulo;
+    const char* presentes;       // heading of the device list
+    const char* dispositivo;     // column: device
+    const char* descripcion;     // column: description
+    const char* rutaEstable;     // column: by-id path
+    const char* aAsignar;        // label of the device field
+    const char* asignarA;        // label of the port number choice
+    const char* asignar;         // button: write the device for that port number
+    const char* predeterminado;  // button: forget the port number's device
+    const char* actualizar;      // button: list the devices again
+    const char* cerrar;          // button
+};
+
+// Called after every change of the map, so that the port selector shows it.
+using MapaCambiadoPtr = void (*)();
+
+// Opens the window (or brings it to the front when open). Not modal: the
+// main window stays usable. 1, or negative without a toolkit.
+int UI_AbrirMapaPuertos(const TextosMapaPuertos& textos, MapaCambiadoPtr alCambiar);
+// Closes it when open.
+void UI_CerrarMapaPuertos();
