@@ -1,0 +1,273 @@
+// kavro-collect run as a program against several kavro-sim instances (Modbus
+// TCP, RTU over TCP, a pseudo-terminal): what the simulators served reaches
+// the history file and the metrics endpoint, a stopped simulator is a gap on
+// its link only, and SIGTERM ends the run cleanly.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history/history_store.h"
+#include "tests/support/program_run.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Reloj = std::chrono::steady_clock;
+
+std::int64_t AhoraMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// One run of kavro-collect in a temporary folder holding its configuration,
+// its history file and its standard output and error.
+class Colector : public ProgramRun {
+public:
+    Colector() : ProgramRun("kavro-collect-test") {}
+    fs::path Config(const std::string& texto) const {
+        std::ofstream(Dir() / "site.conf") << texto;
+        return Dir() / "site.conf";
+    }
+    fs::path Historial() const { return Dir() / "history.sqlite"; }
+    bool Lanzar(const std::vector<std::string>& args) { return ProgramRun::Lanzar(KAVRO_COLLECT_PATH, args); }
+    int Parar() {
+        Senal(SIGTERM);
+        return Esperar(std::chrono::seconds(20));
+    }
+};
+
+int PuertoLibre() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The body of GET /metrics, or "" when the endpoint does not answer.
+std::string Raspar(int puerto) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(puerto));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string r;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const std::string peticion = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (write(fd, peticion.data(), peticion.size()) == static_cast<ssize_t>(peticion.size())) {
+            char b[4096];
+            for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    const auto cuerpo = r.find("\r\n\r\n");
+    return r.rfind("HTTP/1.1 200 OK", 0) == 0 && cuerpo != std::string::npos ? r.substr(cuerpo + 4) : "";
+}
+
+std::size_t Cuenta(const std::string& texto, const std::string& trozo) {
+    std::size_t n = 0;
+    for (auto i = texto.find(trozo); i != std::string::npos; i = texto.find(trozo, i + 1)) ++n;
+    return n;
+}
+
+// What each simulator serves, pinned: its voltage, circuit 7's current and
+// circuit 1's first energy counter.
+struct Servido {
+    double tension, corriente7, energia1;
+    std::vector<std::string> Argumentos(const std::string& unidades) const {
+        auto f = [](double v) { std::ostringstream s; s << v; return s.str(); };
+        return {"--unit", unidades, "--frozen", "--set-float", "6=" + f(tension), "--set-float", "20=" + f(corriente7),
+                "--set-float", "142=" + f(energia1)};
+    }
+};
+
+std::string Cabecera(int puertoMetricas) {
+    return "[collector]\nhistory = history.sqlite\nprometheus = 127.0.0.1:" + std::to_string(puertoMetricas) +
+           "\nreconnect_min = 0.2\nreconnect_max = 0.4\n";
+}
+
+std::string Enlace(const std::string& nombre, const std::string& medio, double intervalo, int medidores) {
+    std::string s = "\n[link " + nombre + "]\n" + medio + "\ninterval = " + std::to_string(intervalo) +
+                    "\npause_ms = 20\ntimeout = 0.5\nread = measurements energy\n";
+    for (int u = 1; u <= medidores; ++u) s += "meter = " + std::to_string(u) + " " + nombre + "-" + std::to_string(u) + "\n";
+    return s;
+}
+
+struct Serie {
+    std::vector<PuntoHistorial> puntos;
+    int buenos = 0, huecos = 0;
+};
+
+Serie Leer(Historial* h, const std::string& medidor, const char* magnitud, int circuito) {
+    std::vector<MedidorHistorial> medidores;
+    Historial_Medidores(h, &medidores);
+    Serie s;
+    for (const MedidorHistorial& m : medidores) {
+        if (m.nombre != medidor) continue;
+        Historial_Leer(h, m.id, magnitud, circuito, 0, INT64_MAX, &s.puntos);
+    }
+    for (const PuntoHistorial& p : s.puntos) (p.hueco ? s.huecos : s.buenos)++;
+    return s;
+}
+
+TEST(Collector, ThreeLinksOfFourMetersReachHistoryAndMetrics) {
+    const Servido servido[3] = {{230.5, 11.25, 1234.5}, {231.5, 12.25, 2234.5}, {232.5, 13.25, 3234.5}};
+    SimProcess tcp, rtu, serie;
+    ASSERT_TRUE(tcp.start(servido[0].Argumentos("1,2,3,4"), true, false, false)) << tcp.error();
+    ASSERT_TRUE(rtu.start(servido[1].Argumentos("1,2,3,4"), false, true, false)) << rtu.error();
+    ASSERT_TRUE(serie.start(servido[2].Argumentos("1,2,3,4"), false, false, true)) << serie.error();
+    const int metricas = PuertoLibre();
+    Colector c;
+    const fs::path config = c.Config(
+        Cabecera(metricas) +
+        Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", 1, 4) +
+        Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(rtu.rtuTcpPort()), 1, 4) +
+        Enlace("serial", "serial = " + serie.ptyPath() + "\nbaud = 9600\nframing = 8N1", 1, 4));
+    ASSERT_TRUE(c.Lanzar({config.string()}));
+
+    // Every meter read once at least: the endpoint shows all twelve up.
+    std::string texto;
+    for (auto fin = Reloj::now() + std::chrono::seconds(30); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+        texto = Raspar(metricas);
+        if (Cuenta(texto, "} 1\n") >= 12 && Cuenta(texto, "kavro_meter_up{") == 12) break;
+    }
+    const char* enlaces[3] = {"tcp", "rtu", "serial"};
+    for (int e = 0; e < 3; ++e) {
+        for (int u = 1; u <= 4; ++u) {
+            const std::string m = std::string(enlaces[e]) + "-" + std::to_string(u);
+            const std::string etiquetas = "{meter=\"" + m + "\",link=\"" + enlaces[e] + "\"";
+            std::ostringstream v, i7;
+            v << "kavro_voltage_volts" << etiquetas << "} " << servido[e].tension << "\n";
+            i7 << "kavro_current_amperes" << etiquetas << ",circuit=\"7\"} " << servido[e].corriente7 << "\n";
+            EXPECT_NE(texto.find(etiquetas + ",unit=\"" + std::to_string(u) + "\"} 1\n"), std::string::npos) << m << "\n" << texto;
+            EXPECT_NE(texto.find(v.str()), std::string::npos) << v.str();
+            EXPECT_NE(texto.find(i7.str()), std::string::npos) << i7.str();
+        }
+    }
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_EQ(c.Errores().find("warning"), std::string::npos) << c.Errores();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    for (int e = 0; e < 3; ++e) {
+        for (int u = 1; u <= 4; ++u) {
+            const std::string m = std::string(enlaces[e]) + "-" + std::to_string(u);
+            struct Caso {
+                const char* magnitud;
+                int circuito;
+                double valor;
+            };
+            for (const Caso& caso : {Caso{MAGNITUD_TENSION, 0, servido[e].tension}, Caso{MAGNITUD_CORRIENTE, 7, servido[e].corriente7},
+                                     Caso{MAGNITUD_ENERGIA, 1, servido[e].energia1}}) {
+                const Serie s = Leer(h, m, caso.magnitud, caso.circuito);
+                EXPECT_GE(s.buenos, 1) << m << " " << caso.magnitud;
+                EXPECT_EQ(s.huecos, 0) << m << " " << caso.magnitud;
+                for (const PuntoHistorial& p : s.puntos) EXPECT_EQ(p.valor, caso.valor) << m << " " << caso.magnitud;
+            }
+            EXPECT_EQ(Leer(h, m, MAGNITUD_POTENCIA, 33).puntos.size(), Leer(h, m, MAGNITUD_TENSION, 0).puntos.size())
+                << "every quantity of a read is stored with it";
+        }
+    }
+    Historial_Cerrar(h);
+}
+
+TEST(Collector, StoppedSimulatorIsAGapOnItsLinkOnly) {
+    const Servido servido{230.5, 11.25, 1234.5};
+    SimProcess tcp, rtu, serie;
+    ASSERT_TRUE(tcp.start(servido.Argumentos("1,2"), true, false, false)) << tcp.error();
+    ASSERT_TRUE(rtu.start(servido.Argumentos("1,2"), false, true, false)) << rtu.error();
+    ASSERT_TRUE(serie.start(servido.Argumentos("1,2"), false, false, true)) << serie.error();
+    const int puertoRtu = rtu.rtuTcpPort();
+    constexpr double INTERVALO = 0.5;
+    Colector c;
+    const fs::path config = c.Config(
+        Cabecera(PuertoLibre()) +
+        Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
+        Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(puertoRtu), INTERVALO, 2) +
+        Enlace("serial", "serial = " + serie.ptyPath(), INTERVALO, 2));
+    ASSERT_TRUE(c.Lanzar({config.string()}));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::int64_t parado = AhoraMs();
+    rtu.stop();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::int64_t vuelto = AhoraMs();
+    // Back on the same port, as a gateway that restarts.
+    std::vector<std::string> otraVez = servido.Argumentos("1,2");
+    otraVez.insert(otraVez.begin(), {"--rtu-over-tcp", "127.0.0.1:" + std::to_string(puertoRtu)});
+    ASSERT_TRUE(rtu.start(otraVez, false, false, false)) << rtu.error();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    // The other links kept their rate while the RTU link was down: a read per
+    // interval, give or take the round in flight at each end.
+    const auto rondasCaido = static_cast<int>(static_cast<double>(vuelto - parado) / 1000.0 / INTERVALO);
+    for (const char* m : {"tcp-1", "tcp-2", "serial-1", "serial-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        int durante = 0;
+        for (const PuntoHistorial& p : s.puntos) durante += p.tiempoMs >= parado && p.tiempoMs < vuelto;
+        EXPECT_EQ(s.huecos, 0) << m;
+        EXPECT_GE(durante, rondasCaido - 2) << m;
+    }
+    for (const char* m : {"rtu-1", "rtu-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        int antes = 0, huecos = 0, despues = 0;
+        for (const PuntoHistorial& p : s.puntos) {
+            if (p.tiempoMs < parado) antes += !p.hueco;
+            else if (p.tiempoMs < vuelto) huecos += p.hueco;
+            else if (!p.hueco) ++despues;
+            if (p.hueco) {
+                EXPECT_LT(p.resultado, 0) << m;
+            } else {
+                EXPECT_EQ(p.valor, servido.tension) << m;
+            }
+        }
+        EXPECT_GE(antes, 1) << m;
+        EXPECT_GE(huecos, 1) << m << ": the stopped link's reads are stored as gaps";
+        EXPECT_GE(despues, 1) << m << ": the link is read again once its simulator is back";
+    }
+    Historial_Cerrar(h);
+    EXPECT_NE(c.Errores().find("link rtu: open again"), std::string::npos) << c.Errores();
+}
+
+TEST(Collector, CheckValidatesTheFileWithoutReading) {
+    struct Caso {
+        std::string texto;
+        int salida;
+        std::string dice;
+    };
+    const Caso casos[] = {
+        {"[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:9\nmeter = 3 Board A\n", 0,
+         "good: 1 links, 1 meters, history h.sqlite"},
+        {"[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:9\nmeter = x Board A\n", 2, "site.conf:5: bad meter x Board A"},
+    };
+    for (const Caso& caso : casos) {
+        Colector c;
+        ASSERT_TRUE(c.Lanzar({"--check", c.Config(caso.texto).string()}));
+        EXPECT_EQ(c.Esperar(), caso.salida);
+        EXPECT_NE((c.Salida() + c.Errores()).find(caso.dice), std::string::npos)
+            << c.Salida() << c.Errores();
+        EXPECT_FALSE(fs::exists(c.Historial())) << "--check touches nothing";
+    }
+}
+
+}  // namespace
