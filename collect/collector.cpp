@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collect/log.h"
 #include "collect/metrics.h"
+#include "collect/mqtt.h"
 #include "collect/record.h"
 #include "collect/worker.h"
 #include "history/history_store.h"
@@ -112,6 +114,14 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
         }
     }
     Anotar(Nivel::Info, "collecting from %zu links into %s", trabajadores.size(), config.historial.c_str());
+    // The MQTT client's thread starts after the workers are forked.
+    std::string errorMqtt;
+    std::unique_ptr<PublicadorMqtt> mqtt = PublicadorMqtt::Crear(config, errorMqtt);
+    int salida = 0;
+    if (!config.mqtt.host.empty() && !mqtt) {
+        Anotar(Nivel::Error, "%s", errorMqtt.c_str());
+        salida = 1;
+    }
 
     const Reloj::time_point inicio = Reloj::now();
     Reloj::time_point proximaRetencion = inicio;
@@ -121,6 +131,7 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
         LecturaMedidor l;
         if (DecodificarLectura(linea, l) != 1 || l.medidor < 0 || l.medidor >= static_cast<int>(ids.size())) return;
         metricas.Anotar(l);
+        if (mqtt) mqtt->Publicar(l);
         if (l.resultado < 0) ++fallidas;
         if (Historial_Escribir(h, ids[static_cast<std::size_t>(l.medidor)], l.tiempoMs, l.muestras.data(),
                                static_cast<int>(l.muestras.size())) == HISTORIAL_OK) {
@@ -131,7 +142,7 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
     };
 
     for (;;) {
-        if (!parando && (*parar || (duracion > 0 && Reloj::now() - inicio >= std::chrono::duration<double>(duracion)))) {
+        if (!parando && (salida != 0 || *parar || (duracion > 0 && Reloj::now() - inicio >= std::chrono::duration<double>(duracion)))) {
             parando = true;
             for (Trabajador& t : trabajadores)
                 if (t.pid > 0) ::kill(t.pid, SIGTERM);
@@ -187,9 +198,10 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
         }
     }
     if (escucha >= 0) ::close(escucha);
+    mqtt.reset();
     Historial_Cerrar(h);
     Anotar(Nivel::Info, "stopped: %ld reads stored, %ld of them failed", guardadas, fallidas);
-    return 0;
+    return salida;
 }
 
 }  // namespace kavro::collect

@@ -100,7 +100,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
     std::istringstream in(texto);
     std::string linea;
     int numero = 0;
-    enum { Ninguna, Colector, Enlace } seccion = Ninguna;
+    enum { Ninguna, Colector, Mqtt, Enlace } seccion = Ninguna;
     std::vector<Seccion> secciones;
     std::set<std::string> nombresMedidor, nombresEnlace;
     auto lugar = [&](int n) { return nombre + ":" + std::to_string(n) + ": "; };
@@ -118,6 +118,8 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             const std::string cabecera = Recortar(l.substr(1, l.size() - 2));
             if (cabecera == "collector") {
                 seccion = Colector;
+            } else if (cabecera == "mqtt") {
+                seccion = Mqtt;
             } else if (cabecera.rfind("link", 0) == 0 && cabecera.size() > 4 && (cabecera[4] == ' ' || cabecera[4] == '\t')) {
                 const std::string n = Recortar(cabecera.substr(4));
                 if (!nombresEnlace.insert(n).second) return fallo("link " + n + " is named twice");
@@ -126,7 +128,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
                 secciones.back().enlace.nombre = n;
                 secciones.back().linea = numero;
             } else {
-                return fallo("unknown section [" + cabecera + "] ([collector] or [link NAME])");
+                return fallo("unknown section [" + cabecera + "] ([collector], [mqtt] or [link NAME])");
             }
             continue;
         }
@@ -169,6 +171,29 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             } else {
                 return fallo("unknown key " + clave + " in [collector]");
             }
+            continue;
+        }
+        if (seccion == Mqtt) {
+            MqttColector& q = c.mqtt;
+            if (clave == "host") q.host = valor;
+            else if (clave == "port") {
+                if (!Entero(valor, 1, 65535, n)) return fallo("bad port " + valor + " (1-65535)");
+                q.puerto = static_cast<int>(n);
+            } else if (clave == "topic_prefix") {
+                if (valor.empty() || valor.find_first_of("+#") != std::string::npos) return fallo("bad topic_prefix " + valor + " (no + or #)");
+                q.prefijo = valor;
+            } else if (clave == "client_id") q.cliente = valor;
+            else if (clave == "username") q.usuario = valor;
+            else if (clave == "password") q.clave = valor;
+            else if (clave == "tls_ca_file") q.ca = valor;
+            else if (clave == "discovery") {
+                if (valor != "on" && valor != "off") return fallo("bad discovery " + valor + " (on or off)");
+                q.descubrimiento = valor == "on";
+            } else if (clave == "discovery_prefix") q.prefijoDescubrimiento = valor;
+            else if (clave == "qos") {
+                if (!Entero(valor, 0, 1, n)) return fallo("bad qos " + valor + " (0 or 1)");
+                q.qos = static_cast<int>(n);
+            } else return fallo("unknown key " + clave + " in [mqtt]");
             continue;
         }
         Seccion& s = secciones.back();
@@ -222,6 +247,9 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
     if (c.reaperturaMaxima < c.reaperturaMinima) {
         error = nombre + ": reconnect_max is below reconnect_min";
         return -1;
+    }
+    if (c.mqtt.clave.empty()) {
+        if (const char* clave = std::getenv("KAVRO_MQTT_PASSWORD")) c.mqtt.clave = clave;
     }
     if (secciones.empty()) {
         error = nombre + ": no [link NAME] section";

@@ -25,12 +25,26 @@ struct EnlaceColector {
     std::vector<MedidorColector> medidores;
 };
 
+// Publishing to an MQTT broker ([mqtt]); off without a host.
+struct MqttColector {
+    std::string host;                // empty: no MQTT
+    int puerto = 1883;
+    std::string prefijo = "kavro";   // topics: PREFIX/METER/QUANTITY[/CIRCUIT]
+    std::string cliente = "kavro-collect";
+    std::string usuario, clave;      // clave from the file or KAVRO_MQTT_PASSWORD; never logged
+    std::string ca;                  // CA file: TLS when given
+    bool descubrimiento = true;      // Home Assistant discovery messages
+    std::string prefijoDescubrimiento = "homeassistant";
+    int qos = 0;
+};
+
 struct ConfiguracionColector {
     std::string historial;           // SQLite file
     double retencionDias = 0;        // 0 keeps everything
     std::string prometheus;          // "HOST:PORT" of the metrics endpoint; empty: none
     std::string prometheusHost;
     int prometheusPuerto = 0;
+    MqttColector mqtt;
     Nivel nivel = Nivel::Info;
     double reaperturaMinima = 1;     // s, first pause before reopening a failed link
     double reaperturaMaxima = 60;    // s, the pause doubles up to this

@@ -11,32 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collect/quantities.h"
+
 namespace kavro::collect {
 namespace {
-
-struct Familia {
-    const char* magnitud;
-    const char* metrica;
-    const char* ayuda;
-};
-// Quantities in the order the endpoint lists them.
-constexpr Familia FAMILIAS[] = {
-    {"voltage", "kavro_voltage_volts", "Voltage of the meter"},
-    {"total_power", "kavro_total_power_kilowatts", "Sum of the circuits' powers"},
-    {"current", "kavro_current_amperes", "Current of a circuit"},
-    {"power", "kavro_power_kilowatts", "Power of a circuit"},
-    {"energy", "kavro_energy_kilowatt_hours", "First energy counter of a circuit"},
-    {"energy2", "kavro_energy2_kilowatt_hours", "Second energy counter of a circuit"},
-    {"demand", "kavro_demand_kilowatts", "First demand value of a circuit"},
-    {"demand2", "kavro_demand2_kilowatts", "Second demand value of a circuit"},
-    {"temperature", "kavro_temperature_celsius", "Temperature of the meter"},
-    {"voltage_max", "kavro_voltage_max_volts", "Recorded maximum voltage"},
-    {"current_max", "kavro_current_max_amperes", "Recorded maximum current of a circuit"},
-    {"power_max", "kavro_power_max_kilowatts", "Recorded maximum power of a circuit"},
-    {"voltage_min", "kavro_voltage_min_volts", "Recorded minimum voltage"},
-    {"current_min", "kavro_current_min_amperes", "Recorded minimum current of a circuit"},
-    {"power_min", "kavro_power_min_kilowatts", "Recorded minimum power of a circuit"},
-};
 
 // A label value: backslash, double quote and line end escaped.
 std::string Etiqueta(const std::string& s) {
@@ -110,10 +88,10 @@ std::string Metricas::Texto() const {
     Cabecera(s, "kavro_last_read_timestamp_seconds", "gauge", "Start of the meter's last read, successful or not");
     for (const Medidor& m : medidores_)
         if (m.leido) s += "kavro_last_read_timestamp_seconds{" + etiquetas(m) + "} " + Segundos(m.ultimoMs) + "\n";
-    for (const Familia& f : FAMILIAS) {
+    for (const Magnitud& f : MAGNITUDES) {
         bool alguno = false;
         for (const Medidor& m : medidores_) {
-            const auto v = m.valores.find(f.magnitud);
+            const auto v = m.valores.find(f.nombre);
             if (v == m.valores.end()) continue;
             if (!alguno) Cabecera(s, f.metrica, "gauge", f.ayuda);
             alguno = true;

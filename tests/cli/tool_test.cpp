@@ -22,8 +22,6 @@
 #include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,7 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mosquitto.h>
+
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +86,71 @@ std::string Raspar(int puerto) {
     return r.rfind("HTTP/1.1 200 OK", 0) == 0 && cuerpo != std::string::npos ? r.substr(cuerpo + 4) : "";
 }
 
+// A mosquitto broker on a free loopback port, for the test only.
+class Broker : public ProgramRun {
+public:
+    Broker() : ProgramRun("kavro-broker-test"), puerto_(PuertoLibre()) {}
+    bool Arrancar() {
+        std::ofstream(Dir() / "mosquitto.conf") << "listener " << puerto_ << " 127.0.0.1\nallow_anonymous true\n";
+        if (!Lanzar(MOSQUITTO_BROKER, {"-c", (Dir() / "mosquitto.conf").string()})) return false;
+        for (auto fin = Reloj::now() + std::chrono::seconds(5); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<std::uint16_t>(puerto_));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool listo = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(fd);
+            if (listo) return true;
+        }
+        return false;
+    }
+    int Puerto() const { return puerto_; }
+
+private:
+    int puerto_;
+};
+
+// Subscribes to every topic and keeps the last payload of each.
+class Suscriptor {
+public:
+    explicit Suscriptor(int puerto) {
+        mosquitto_lib_init();
+        m_ = mosquitto_new("kavro-test-subscriber", true, this);
+        mosquitto_message_callback_set(m_, [](mosquitto*, void* yo, const mosquitto_message* msg) {
+            auto* s = static_cast<Suscriptor*>(yo);
+            std::lock_guard<std::mutex> l(s->mutex_);
+            s->ultimos_[msg->topic] = std::string(static_cast<const char*>(msg->payload), static_cast<std::size_t>(msg->payloadlen));
+        });
+        mosquitto_connect_callback_set(m_, [](mosquitto* m, void*, int) { mosquitto_subscribe(m, nullptr, "#", 0); });
+        mosquitto_connect(m_, "127.0.0.1", puerto, 30);
+        mosquitto_loop_start(m_);
+    }
+    ~Suscriptor() {
+        mosquitto_disconnect(m_);
+        mosquitto_loop_stop(m_, false);
+        mosquitto_destroy(m_);
+    }
+    std::map<std::string, std::string> Ultimos() {
+        std::lock_guard<std::mutex> l(mutex_);
+        return ultimos_;
+    }
+    // Waits until `tema` holds `carga`.
+    bool Esperar(const std::string& tema, const std::string& carga, std::chrono::seconds limite = std::chrono::seconds(10)) {
+        for (auto fin = Reloj::now() + limite; Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            const auto u = Ultimos();
+            const auto i = u.find(tema);
+            if (i != u.end() && i->second == carga) return true;
+        }
+        return false;
+    }
+
+private:
+    mosquitto* m_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> ultimos_;
+};
+
 std::size_t Cuenta(const std::string& texto, const std::string& trozo) {
     std::size_t n = 0;
     for (auto i = texto.find(trozo); i != std::string::npos; i = texto.find(trozo, i + 1)) ++n;
@@ -128,16 +197,19 @@ Serie Leer(Historial* h, const std::string& medidor, const char* magnitud, int c
     return s;
 }
 
-TEST(Collector, ThreeLinksOfFourMetersReachHistoryAndMetrics) {
+TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
     const Servido servido[3] = {{230.5, 11.25, 1234.5}, {231.5, 12.25, 2234.5}, {232.5, 13.25, 3234.5}};
     SimProcess tcp, rtu, serie;
     ASSERT_TRUE(tcp.start(servido[0].Argumentos("1,2,3,4"), true, false, false)) << tcp.error();
     ASSERT_TRUE(rtu.start(servido[1].Argumentos("1,2,3,4"), false, true, false)) << rtu.error();
     ASSERT_TRUE(serie.start(servido[2].Argumentos("1,2,3,4"), false, false, true)) << serie.error();
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto());
     const int metricas = PuertoLibre();
     Colector c;
     const fs::path config = c.Config(
-        Cabecera(metricas) +
+        Cabecera(metricas) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) + "\n" +
         Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", 1, 4) +
         Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(rtu.rtuTcpPort()), 1, 4) +
         Enlace("serial", "serial = " + serie.ptyPath() + "\nbaud = 9600\nframing = 8N1", 1, 4));
@@ -162,8 +234,34 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryAndMetrics) {
             EXPECT_NE(texto.find(i7.str()), std::string::npos) << i7.str();
         }
     }
+    ASSERT_TRUE(suscriptor.Esperar("kavro/status", "online"));
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
     EXPECT_EQ(c.Errores().find("warning"), std::string::npos) << c.Errores();
+
+    // The broker holds the same values, and the collector's goodbye.
+    EXPECT_TRUE(suscriptor.Esperar("kavro/status", "offline"));
+    const auto temas = suscriptor.Ultimos();
+    auto tema = [&](const std::string& t) { const auto i = temas.find(t); return i == temas.end() ? std::string("(none)") : i->second; };
+    for (int e = 0; e < 3; ++e) {
+        for (int u = 1; u <= 4; ++u) {
+            const std::string m = "kavro/" + std::string(enlaces[e]) + "-" + std::to_string(u);
+            std::ostringstream v, i7, e1;
+            v << servido[e].tension;
+            i7 << servido[e].corriente7;
+            e1 << servido[e].energia1;
+            EXPECT_EQ(tema(m + "/voltage"), v.str()) << m;
+            EXPECT_EQ(tema(m + "/current/7"), i7.str()) << m;
+            EXPECT_EQ(tema(m + "/energy/1"), e1.str()) << m;
+            EXPECT_EQ(tema(m + "/availability"), "online") << m;
+        }
+    }
+    // Home Assistant finds the sensors by itself.
+    const std::string descubre = tema("homeassistant/sensor/kavro_rtu-2/current_7/config");
+    for (const char* trozo : {"\"state_topic\":\"kavro/rtu-2/current/7\"", "\"unit_of_measurement\":\"A\"",
+                              "\"device_class\":\"current\"", "\"name\":\"rtu-2\"", "{\"topic\":\"kavro/status\"}"}) {
+        EXPECT_NE(descubre.find(trozo), std::string::npos) << trozo << " in " << descubre;
+    }
+    EXPECT_NE(tema("homeassistant/sensor/kavro_serial-1/energy_33/config").find("\"state_class\":\"total_increasing\""), std::string::npos);
 
     Historial* h = nullptr;
     ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
