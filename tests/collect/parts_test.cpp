@@ -56,6 +56,14 @@ TEST(ConfigFile, ReadsLinksMetersAndSettings) {
     EXPECT_EQ(b.bloques, (std::vector<std::string>{"measurements", "energy"}));  // the default
 }
 
+TEST(ConfigFile, TheShippedExampleIsGood) {
+    ConfiguracionColector c;
+    std::string error;
+    ASSERT_EQ(LeerConfiguracion(KAVRO_SOURCE_DIR "/collect/examples/site.conf", c, error), 1) << error;
+    EXPECT_EQ(c.enlaces.size(), 3u);
+    EXPECT_EQ(c.mqtt.prefijo, "kavro/plant-1");
+}
+
 TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
     const std::string base = "[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:1502\nmeter = 1 A\n";
     struct Caso {
