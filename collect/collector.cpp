@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,8 @@ bool Arrancar(const ConfiguracionColector& config, std::size_t e, Trabajador& t,
         return false;
     }
     if (pid == 0) {
+        // A worker whose collector has vanished stops as if asked to.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         for (int fd : cerrarEnHijo) ::close(fd);
         ::close(tubo[0]);
         struct sigaction sa {};

@@ -347,6 +347,63 @@ TEST(Collector, StoppedSimulatorIsAGapOnItsLinkOnly) {
     EXPECT_NE(c.Errores().find("link rtu: open again"), std::string::npos) << c.Errores();
 }
 
+// The start times of a series' points.
+std::vector<std::int64_t> Tiempos(const Serie& s) {
+    std::vector<std::int64_t> t;
+    for (const PuntoHistorial& p : s.puntos) t.push_back(p.tiempoMs);
+    return t;
+}
+
+TEST(Collector, SigtermFinishesTheReadsInFlightAndStoresThemWhole) {
+    SimProcess sim;
+    // Slow replies: a SIGTERM always finds a read in flight.
+    std::vector<std::string> args = Servido{230.5, 11.25, 1234.5}.Argumentos("1,2");
+    args.insert(args.end(), {"--delay", "150"});
+    ASSERT_TRUE(sim.start(args, false, true, false)) << sim.error();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) + Enlace("slow", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), 0.2, 2) +
+                                   "timeout = 2\n").string()}));
+    ASSERT_TRUE(sim.waitForRequests(8, 10000));
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_NE(c.Errores().find("stopped: "), std::string::npos) << c.Errores();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    for (const char* m : {"slow-1", "slow-2"}) {
+        const Serie tension = Leer(h, m, MAGNITUD_TENSION, 0);
+        EXPECT_EQ(tension.huecos, 0) << m << ": a stop is not a failed read";
+        // Every stored read holds its last block too.
+        EXPECT_EQ(Tiempos(tension), Tiempos(Leer(h, m, "energy2", 33))) << m;
+    }
+    EXPECT_GE(Leer(h, "slow-1", MAGNITUD_TENSION, 0).buenos, 1);
+    Historial_Cerrar(h);
+}
+
+TEST(Collector, AWorkerThatDiesIsStartedAgain) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), true, false, false)) << sim.error();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) +
+                                   Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.2, 1))
+                              .string()}));
+    ASSERT_TRUE(sim.waitForRequests(4, 10000));
+    std::ifstream hijos("/proc/" + std::to_string(c.Pid()) + "/task/" + std::to_string(c.Pid()) + "/children");
+    pid_t trabajador = 0;
+    ASSERT_TRUE(hijos >> trabajador);
+    ASSERT_EQ(kill(trabajador, SIGKILL), 0);
+    const std::int64_t muerto = AhoraMs();
+    sim.clearLog();
+    EXPECT_TRUE(sim.waitForRequests(4, 10000)) << "the link is read again";
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_NE(c.Errores().find("link a: its worker ended"), std::string::npos) << c.Errores();
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    int despues = 0;
+    for (const PuntoHistorial& p : Leer(h, "a-1", MAGNITUD_TENSION, 0).puntos) despues += p.tiempoMs > muerto && !p.hueco;
+    EXPECT_GE(despues, 1);
+    Historial_Cerrar(h);
+}
+
 TEST(Collector, CheckValidatesTheFileWithoutReading) {
     struct Caso {
         std::string texto;

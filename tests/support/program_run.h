@@ -35,6 +35,7 @@ public:
     // A file of the folder, whole ("" when missing).
     std::string Archivo(const std::string& nombre) const;
     const std::filesystem::path& Dir() const { return dir_; }
+    pid_t Pid() const { return pid_; }  // -1 when not running
 
 private:
     std::filesystem::path dir_;
