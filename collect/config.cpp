@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -88,6 +89,12 @@ int CerrarEnlace(Seccion& s, const std::string& donde, std::string& error) {
 }
 
 }  // namespace
+
+std::string TemaMedidor(const std::string& nombre) {
+    std::string r;
+    for (unsigned char c : nombre) r += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(std::tolower(c)) : '_';
+    return r;
+}
 
 const std::vector<std::string>& BloquesColector() {
     static const std::vector<std::string> b = {"measurements", "energy", "demand", "temperature", "maxmin"};
@@ -255,8 +262,15 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
         error = nombre + ": no [link NAME] section";
         return -1;
     }
+    std::set<std::string> temas;
     for (Seccion& s : secciones) {
         if (CerrarEnlace(s, lugar(s.linea), error) != 1) return -1;
+        for (const MedidorColector& m : s.enlace.medidores) {
+            if (!c.mqtt.host.empty() && !temas.insert(TemaMedidor(m.nombre)).second) {
+                error = nombre + ": meter " + m.nombre + " has the MQTT topic of another (" + TemaMedidor(m.nombre) + "): rename one";
+                return -1;
+            }
+        }
         c.enlaces.push_back(std::move(s.enlace));
     }
     return 1;

@@ -51,6 +51,10 @@ struct ConfiguracionColector {
     std::vector<EnlaceColector> enlaces;
 };
 
+// The meter's name as an MQTT topic level: "Board A/1" -> "board_a_1"
+// (lower-case letters, digits, '-' and '_').
+std::string TemaMedidor(const std::string& nombre);
+
 // The blocks a link may read, in the order a round reads them.
 const std::vector<std::string>& BloquesColector();
 

@@ -2,7 +2,6 @@
 
 #include <mosquitto.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,12 +35,6 @@ std::string Tema(const std::string& prefijo, const std::string& medidor, const s
 }
 
 }  // namespace
-
-std::string TemaMedidor(const std::string& nombre) {
-    std::string r;
-    for (unsigned char c : nombre) r += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(std::tolower(c)) : '_';
-    return r;
-}
 
 PublicadorMqtt::PublicadorMqtt(const ConfiguracionColector& config) : config_(config) {
     for (const EnlaceColector& e : config.enlaces)

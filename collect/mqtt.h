@@ -7,7 +7,7 @@
 //   PREFIX/METER/QUANTITY                 the meter's own values (voltage, total_power, temperature ...)
 //   PREFIX/METER/QUANTITY/CIRCUIT         circuits 1-33
 //
-// METER is the meter's name made safe for a topic (collect::TemaMedidor).
+// METER is the meter's name made safe for a topic (TemaMedidor, config.h).
 // A failed read publishes no value: the retained last good value stays, and
 // the availability topic says it is not current.
 #pragma once
@@ -21,9 +21,6 @@
 struct mosquitto;
 
 namespace kavro::collect {
-
-// "Board A/1" -> "board_a_1": lower-case letters, digits, '-' and '_'.
-std::string TemaMedidor(const std::string& nombre);
 
 class PublicadorMqtt {
 public:

@@ -84,6 +84,7 @@ TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
         {"[link a]\ntcp = 127.0.0.1\nmeter = 1 A\n", "f.conf: no history = FILE in [collector]"},
         {"[collector]\nhistory = h\n", "f.conf: no [link NAME] section"},
         {"history = h\n", "f.conf:1: history outside a section"},
+        {base + "meter = 2 a\n[mqtt]\nhost = 127.0.0.1\n", "f.conf: meter a has the MQTT topic of another (a)"},
     };
     for (const Caso& caso : casos) {
         ConfiguracionColector c;

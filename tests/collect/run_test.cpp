@@ -287,17 +287,23 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
     Historial_Cerrar(h);
 }
 
-TEST(Collector, StoppedSimulatorIsAGapOnItsLinkOnly) {
+TEST(Collector, StoppedOrSilentSimulatorIsAGapOnItsLinkOnly) {
     const Servido servido{230.5, 11.25, 1234.5};
     SimProcess tcp, rtu, serie;
     ASSERT_TRUE(tcp.start(servido.Argumentos("1,2"), true, false, false)) << tcp.error();
     ASSERT_TRUE(rtu.start(servido.Argumentos("1,2"), false, true, false)) << rtu.error();
     ASSERT_TRUE(serie.start(servido.Argumentos("1,2"), false, false, true)) << serie.error();
+    // A gateway whose meters fall silent after their first read.
+    SimProcess mudo;
+    std::vector<std::string> argsMudo = servido.Argumentos("1,2");
+    argsMudo.insert(argsMudo.end(), {"--no-reply-after", "12"});
+    ASSERT_TRUE(mudo.start(argsMudo, true, false, false)) << mudo.error();
     const int puertoRtu = rtu.rtuTcpPort();
     constexpr double INTERVALO = 0.5;
     Colector c;
     const fs::path config = c.Config(
         Cabecera(PuertoLibre()) +
+        Enlace("mute", "tcp = 127.0.0.1:" + std::to_string(mudo.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
         Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
         Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(puertoRtu), INTERVALO, 2) +
         Enlace("serial", "serial = " + serie.ptyPath(), INTERVALO, 2));
@@ -342,6 +348,17 @@ TEST(Collector, StoppedSimulatorIsAGapOnItsLinkOnly) {
         EXPECT_GE(antes, 1) << m;
         EXPECT_GE(huecos, 1) << m << ": the stopped link's reads are stored as gaps";
         EXPECT_GE(despues, 1) << m << ": the link is read again once its simulator is back";
+    }
+    for (const char* m : {"mute-1", "mute-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        ASSERT_FALSE(s.puntos.empty()) << m;
+        EXPECT_FALSE(s.puntos.front().hueco) << m;
+        EXPECT_GE(s.huecos, 1) << m;
+        for (const PuntoHistorial& p : s.puntos) {
+            if (p.hueco) {
+                EXPECT_EQ(p.resultado, -4) << m << ": no reply within the TCP wait";
+            }
+        }
     }
     Historial_Cerrar(h);
     EXPECT_NE(c.Errores().find("link rtu: open again"), std::string::npos) << c.Errores();
