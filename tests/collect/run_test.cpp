@@ -300,9 +300,13 @@ TEST(Collector, StoppedOrSilentSimulatorIsAGapOnItsLinkOnly) {
     ASSERT_TRUE(mudo.start(argsMudo, true, false, false)) << mudo.error();
     const int puertoRtu = rtu.rtuTcpPort();
     constexpr double INTERVALO = 0.5;
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto());
+    const int metricas = PuertoLibre();
     Colector c;
     const fs::path config = c.Config(
-        Cabecera(PuertoLibre()) +
+        Cabecera(metricas) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) + "\ndiscovery = off\n" +
         Enlace("mute", "tcp = 127.0.0.1:" + std::to_string(mudo.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
         Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
         Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(puertoRtu), INTERVALO, 2) +
@@ -318,7 +322,24 @@ TEST(Collector, StoppedOrSilentSimulatorIsAGapOnItsLinkOnly) {
     otraVez.insert(otraVez.begin(), {"--rtu-over-tcp", "127.0.0.1:" + std::to_string(puertoRtu)});
     ASSERT_TRUE(rtu.start(otraVez, false, false, false)) << rtu.error();
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The endpoint and the broker show the link back, the silent one down,
+    // and the failures counted on those two links only.
+    EXPECT_TRUE(suscriptor.Esperar("kavro/rtu-2/availability", "online"));
+    EXPECT_TRUE(suscriptor.Esperar("kavro/mute-2/availability", "offline"));
+    const std::string texto = Raspar(metricas);
+    for (const char* linea : {"kavro_meter_up{meter=\"rtu-1\",link=\"rtu\",unit=\"1\"} 1\n",
+                              "kavro_voltage_volts{meter=\"rtu-1\",link=\"rtu\"} 230.5\n",
+                              "kavro_meter_up{meter=\"mute-1\",link=\"mute\",unit=\"1\"} 0\n",
+                              "kavro_link_failures_total{link=\"tcp\"} 0\n", "kavro_link_failures_total{link=\"serial\"} 0\n"}) {
+        EXPECT_NE(texto.find(linea), std::string::npos) << linea << "\nin:\n" << texto;
+    }
+    EXPECT_EQ(texto.find("kavro_link_failures_total{link=\"rtu\"} 0\n"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("kavro_voltage_volts{meter=\"mute-1\""), std::string::npos) << "no value after a failed read";
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    const auto temas = suscriptor.Ultimos();
+    EXPECT_EQ(temas.count("kavro/rtu-1/voltage") ? temas.at("kavro/rtu-1/voltage") : "", "230.5");
+    // The silent meters keep their last good value, marked not current.
+    EXPECT_EQ(temas.count("kavro/mute-1/voltage") ? temas.at("kavro/mute-1/voltage") : "", "230.5");
 
     Historial* h = nullptr;
     ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
