@@ -1,7 +1,8 @@
 // kavro-collect run as a program against several kavro-sim instances (Modbus
-// TCP, RTU over TCP, a pseudo-terminal): what the simulators served reaches
-// the history file and the metrics endpoint, a stopped simulator is a gap on
-// its link only, and SIGTERM ends the run cleanly.
+// TCP, RTU over TCP, a pseudo-terminal), a mosquitto broker and a scrape of
+// its endpoint: what the simulators served reaches the history file, the
+// broker and the endpoint alike; a stopped or silent simulator is a gap on its
+// link only; SIGTERM ends the run cleanly; a dead worker is started again.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
