@@ -97,7 +97,7 @@ std::string TemaMedidor(const std::string& nombre) {
 }
 
 const std::vector<std::string>& BloquesColector() {
-    static const std::vector<std::string> b = {"measurements", "energy", "demand", "temperature", "maxmin"};
+    static const std::vector<std::string> b = {"measurements", "energy", "demand", "temperature", "maxmin", "status"};
     return b;
 }
 
@@ -225,7 +225,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             for (const std::string& b : Palabras(valor)) {
                 const auto& todos = BloquesColector();
                 if (std::find(todos.begin(), todos.end(), b) == todos.end()) {
-                    return fallo("unknown block " + b + " (measurements, energy, demand, temperature or maxmin)");
+                    return fallo("unknown block " + b + " (measurements, energy, demand, temperature, maxmin or status)");
                 }
                 if (std::find(e.bloques.begin(), e.bloques.end(), b) == e.bloques.end()) e.bloques.push_back(b);
             }

@@ -4,6 +4,7 @@
 
 #include "link/link_settings.h"
 #include "meter/block_io.h"
+#include "meter/configuration.h"
 #include "meter/measurements.h"
 #include "meter/register_map.h"
 
@@ -28,6 +29,18 @@ int PotenciaMax(int k) { return IdxPotenciaMax(k); }
 int CorrienteMin(int k) { return IdxCorrienteMin(k); }
 int PotenciaMin(int k) { return IdxPotenciaMin(k); }
 
+// The status block as values: outputs 1-2 (1 closed) at 0-1, inputs 1-4
+// (1 active) at 2-5; bit n-1 of each register's high byte.
+constexpr int LEN_ESTADO = 6;
+int Estado(int port, std::uint8_t identidad, float* v, const char* telefono, int tcpPort, const char* ip) {
+    EstadoDigital salidas, entradas;
+    if (Pruv_KAVRO_LeerEstado_D0(port, identidad, salidas, telefono, tcpPort, ip) != 1) return -1;
+    if (Pruv_KAVRO_LeerEstado_DI(port, identidad, entradas, telefono, tcpPort, ip) != 1) return -1;
+    for (int n = 0; n < 2; ++n) v[n] = static_cast<float>((salidas[0] >> n) & 1);
+    for (int n = 0; n < 4; ++n) v[2 + n] = static_cast<float>((entradas[0] >> n) & 1);
+    return 1;
+}
+
 struct Definicion {
     const char* bloque;
     Lector leer;
@@ -46,6 +59,10 @@ const std::vector<Definicion>& Definiciones() {
         {"maxmin", Pruv_KAVRO_LeerMaximosMinimos_Total, LEN_MAXMIN,
          {{"voltage_max", nullptr, IDX_TENSION_MAX}, {"current_max", CorrienteMax, 0}, {"power_max", PotenciaMax, 0},
           {"voltage_min", nullptr, IDX_TENSION_MIN}, {"current_min", CorrienteMin, 0}, {"power_min", PotenciaMin, 0}},
+         false},
+        {"status", Estado, LEN_ESTADO,
+         {{"output_1", nullptr, 0}, {"output_2", nullptr, 1}, {"input_1", nullptr, 2}, {"input_2", nullptr, 3},
+          {"input_3", nullptr, 4}, {"input_4", nullptr, 5}},
          false},
     };
     return d;

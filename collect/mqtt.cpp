@@ -30,6 +30,11 @@ std::string Json(const std::string& s) {
     return r + "\"";
 }
 
+// ',"key":"value"', or nothing for an empty value.
+std::string Opcional(const char* clave, const char* valor) {
+    return *valor ? std::string(",\"") + clave + "\":" + Json(valor) : std::string();
+}
+
 std::string Tema(const std::string& prefijo, const std::string& medidor, const std::string& magnitud, int circuito) {
     return prefijo + "/" + medidor + "/" + magnitud + (circuito > 0 ? "/" + std::to_string(circuito) : "");
 }
@@ -124,8 +129,8 @@ void PublicadorMqtt::Anunciar() {
                 const std::string carga =
                     "{\"name\":" + Json(nombre) + ",\"unique_id\":" + Json(id) + ",\"object_id\":" + Json(id) +
                     ",\"state_topic\":" + Json(Tema(q.prefijo, tema, s.magnitud, s.circuito)) +
-                    ",\"unit_of_measurement\":" + Json(mg->unidad) + ",\"device_class\":" + Json(mg->claseEquipo) +
-                    ",\"state_class\":" + Json(mg->claseEstado) + ",\"availability_mode\":\"all\",\"availability\":[{\"topic\":" +
+                    Opcional("unit_of_measurement", mg->unidad) + Opcional("device_class", mg->claseEquipo) +
+                    Opcional("state_class", mg->claseEstado) + ",\"availability_mode\":\"all\",\"availability\":[{\"topic\":" +
                     Json(estado) + "},{\"topic\":" + Json(q.prefijo + "/" + tema + "/availability") +
                     "}],\"device\":{\"identifiers\":[" + Json("kavro_" + tema) + "],\"name\":" + Json(medidor.nombre) +
                     ",\"manufacturer\":\"KAVRO\",\"model\":\"KAVRO energy meter\",\"via_device\":\"kavro-collect\"}}";

@@ -10,9 +10,9 @@ struct Magnitud {
     const char* nombre;       // as stored in the history ("current")
     const char* metrica;      // Prometheus metric name
     const char* ayuda;        // one line for people
-    const char* unidad;       // "A", "kWh", "°C"
-    const char* claseEquipo;  // Home Assistant device_class
-    const char* claseEstado;  // Home Assistant state_class
+    const char* unidad;       // "A", "kWh", "°C"; "" none
+    const char* claseEquipo;  // Home Assistant device_class; "" none
+    const char* claseEstado;  // Home Assistant state_class; "" none
 };
 
 // In the order the endpoint lists them.
@@ -32,6 +32,12 @@ inline constexpr Magnitud MAGNITUDES[] = {
     {"voltage_min", "kavro_voltage_min_volts", "Recorded minimum voltage", "V", "voltage", "measurement"},
     {"current_min", "kavro_current_min_amperes", "Recorded minimum current of a circuit", "A", "current", "measurement"},
     {"power_min", "kavro_power_min_kilowatts", "Recorded minimum power of a circuit", "kW", "power", "measurement"},
+    {"output_1", "kavro_output_1_closed", "Output 1: 1 closed, 0 open", "", "", ""},
+    {"output_2", "kavro_output_2_closed", "Output 2: 1 closed, 0 open", "", "", ""},
+    {"input_1", "kavro_input_1_active", "Input 1: 1 active, 0 not", "", "", ""},
+    {"input_2", "kavro_input_2_active", "Input 2: 1 active, 0 not", "", "", ""},
+    {"input_3", "kavro_input_3_active", "Input 3: 1 active, 0 not", "", "", ""},
+    {"input_4", "kavro_input_4_active", "Input 4: 1 active, 0 not", "", "", ""},
 };
 
 inline const Magnitud* BuscarMagnitud(const std::string& nombre) {

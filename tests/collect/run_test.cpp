@@ -203,7 +203,10 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
     SimProcess tcp, rtu, serie;
     ASSERT_TRUE(tcp.start(servido[0].Argumentos("1,2,3,4"), true, false, false)) << tcp.error();
     ASSERT_TRUE(rtu.start(servido[1].Argumentos("1,2,3,4"), false, true, false)) << rtu.error();
-    ASSERT_TRUE(serie.start(servido[2].Argumentos("1,2,3,4"), false, false, true)) << serie.error();
+    // The serial meters also show output 2 closed and inputs 1 and 3 active.
+    std::vector<std::string> argsSerie = servido[2].Argumentos("1,2,3,4");
+    argsSerie.insert(argsSerie.end(), {"--set", "288=0x0200", "--set", "289=0x0500"});
+    ASSERT_TRUE(serie.start(argsSerie, false, false, true)) << serie.error();
     Broker broker;
     ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
     Suscriptor suscriptor(broker.Puerto());
@@ -213,7 +216,8 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
         Cabecera(metricas) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) + "\n" +
         Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", 1, 4) +
         Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(rtu.rtuTcpPort()), 1, 4) +
-        Enlace("serial", "serial = " + serie.ptyPath() + "\nbaud = 9600\nframing = 8N1", 1, 4));
+        Enlace("serial", "serial = " + serie.ptyPath() + "\nbaud = 9600\nframing = 8N1", 1, 4) +
+        "read = measurements energy status\n");
     ASSERT_TRUE(c.Lanzar({config.string()}));
 
     // Every meter read once at least: the endpoint shows all twelve up.
@@ -235,6 +239,7 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
             EXPECT_NE(texto.find(i7.str()), std::string::npos) << i7.str();
         }
     }
+    EXPECT_NE(texto.find("kavro_output_2_closed{meter=\"serial-4\",link=\"serial\"} 1\n"), std::string::npos) << texto;
     ASSERT_TRUE(suscriptor.Esperar("kavro/status", "online"));
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
     EXPECT_EQ(c.Errores().find("warning"), std::string::npos) << c.Errores();
@@ -256,6 +261,8 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
             EXPECT_EQ(tema(m + "/availability"), "online") << m;
         }
     }
+    EXPECT_EQ(tema("kavro/serial-3/output_2"), "1");
+    EXPECT_EQ(tema("kavro/serial-3/input_2"), "0");
     // Home Assistant finds the sensors by itself.
     const std::string descubre = tema("homeassistant/sensor/kavro_rtu-2/current_7/config");
     for (const char* trozo : {"\"state_topic\":\"kavro/rtu-2/current/7\"", "\"unit_of_measurement\":\"A\"",
@@ -283,6 +290,15 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
             }
             EXPECT_EQ(Leer(h, m, MAGNITUD_POTENCIA, 33).puntos.size(), Leer(h, m, MAGNITUD_TENSION, 0).puntos.size())
                 << "every quantity of a read is stored with it";
+            if (e == 2) {
+                const std::pair<const char*, double> estados[] = {{"output_1", 0}, {"output_2", 1}, {"input_1", 1},
+                                                                  {"input_2", 0}, {"input_3", 1}, {"input_4", 0}};
+                for (const auto& [magnitud, valor] : estados) {
+                    const Serie s = Leer(h, m, magnitud, 0);
+                    EXPECT_GE(s.buenos, 1) << m << " " << magnitud;
+                    for (const PuntoHistorial& p : s.puntos) EXPECT_EQ(p.valor, valor) << m << " " << magnitud;
+                }
+            }
         }
     }
     Historial_Cerrar(h);
