@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,6 +94,9 @@ public:
     Broker() : ProgramRun("kavro-broker-test"), puerto_(PuertoLibre()) {}
     bool Arrancar() {
         std::ofstream(Dir() / "mosquitto.conf") << "listener " << puerto_ << " 127.0.0.1\nallow_anonymous true\n";
+        return Escuchar();
+    }
+    bool Escuchar() {
         if (!Lanzar(MOSQUITTO_BROKER, {"-c", (Dir() / "mosquitto.conf").string()})) return false;
         for (auto fin = Reloj::now() + std::chrono::seconds(5); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
             const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -106,7 +110,24 @@ public:
         }
         return false;
     }
+    // The same with TLS (a self-signed certificate for 127.0.0.1, in ca.pem)
+    // and one user with a password.
+    bool ArrancarTls(const std::string& usuario, const std::string& clave) {
+        const std::string d = Dir().string();
+        fs::permissions(Dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);  // the broker may drop to its own user
+        const std::string ordenes =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+            " -keyout '" + d + "/key.pem' -out '" + d + "/ca.pem' >/dev/null 2>&1 && chmod 644 '" + d + "/key.pem' && "
+            "mosquitto_passwd -c -b '" + d + "/passwd' '" + usuario + "' '" + clave + "' >/dev/null 2>&1 && chmod 644 '" + d + "/passwd'";
+        if (std::system(ordenes.c_str()) != 0) return false;
+        std::ofstream(Dir() / "mosquitto.conf") << "listener " << puerto_ << " 127.0.0.1\ncafile " << d << "/ca.pem\ncertfile " << d
+                                                << "/ca.pem\nkeyfile " << d << "/key.pem\nallow_anonymous false\npassword_file " << d
+                                                << "/passwd\n";
+        return Escuchar();
+    }
     int Puerto() const { return puerto_; }
+    std::string Ca() const { return (Dir() / "ca.pem").string(); }
 
 private:
     int puerto_;
@@ -115,9 +136,11 @@ private:
 // Subscribes to every topic and keeps the last payload of each.
 class Suscriptor {
 public:
-    explicit Suscriptor(int puerto) {
+    explicit Suscriptor(int puerto, const std::string& ca = "", const std::string& usuario = "", const std::string& clave = "") {
         mosquitto_lib_init();
         m_ = mosquitto_new("kavro-test-subscriber", true, this);
+        if (!ca.empty()) mosquitto_tls_set(m_, ca.c_str(), nullptr, nullptr, nullptr, nullptr);
+        if (!usuario.empty()) mosquitto_username_pw_set(m_, usuario.c_str(), clave.c_str());
         mosquitto_message_callback_set(m_, [](mosquitto*, void* yo, const mosquitto_message* msg) {
             auto* s = static_cast<Suscriptor*>(yo);
             std::lock_guard<std::mutex> l(s->mutex_);
@@ -457,6 +480,28 @@ TEST(Collector, AWorkerThatDiesIsStartedAgain) {
     for (const PuntoHistorial& p : Leer(h, "a-1", MAGNITUD_TENSION, 0).puntos) despues += p.tiempoMs > muerto && !p.hueco;
     EXPECT_GE(despues, 1);
     Historial_Cerrar(h);
+}
+
+TEST(Collector, PublishesOverTlsWithAPasswordFromTheEnvironmentNeverLogged) {
+    const std::string clave = "pw-7f3a9c";
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), true, false, false)) << sim.error();
+    Broker broker;
+    ASSERT_TRUE(broker.ArrancarTls("kavro", clave)) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto(), broker.Ca(), "kavro", clave);
+    Colector c;
+    const fs::path config = c.Config(Cabecera(PuertoLibre()) + "log_level = debug\n[mqtt]\nhost = 127.0.0.1\nport = " +
+                                     std::to_string(broker.Puerto()) + "\nusername = kavro\ntls_ca_file = " + broker.Ca() + "\n" +
+                                     Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.5, 1));
+    setenv("KAVRO_MQTT_PASSWORD", clave.c_str(), 1);
+    const bool lanzado = c.Lanzar({config.string()});
+    unsetenv("KAVRO_MQTT_PASSWORD");
+    ASSERT_TRUE(lanzado);
+    EXPECT_TRUE(suscriptor.Esperar("kavro/a-1/voltage", "230.5")) << c.Errores();
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_NE(c.Errores().find("MQTT broker 127.0.0.1:" + std::to_string(broker.Puerto()) + " connected"), std::string::npos)
+        << c.Errores();
+    EXPECT_EQ(c.Errores().find(clave), std::string::npos) << "the password is never logged";
 }
 
 TEST(Collector, CheckValidatesTheFileWithoutReading) {
