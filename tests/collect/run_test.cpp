@@ -504,6 +504,24 @@ TEST(Collector, PublishesOverTlsWithAPasswordFromTheEnvironmentNeverLogged) {
     EXPECT_EQ(c.Errores().find(clave), std::string::npos) << "the password is never logged";
 }
 
+TEST(Collector, ACollectorThatVanishesIsMarkedOfflineByItsLastWill) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), true, false, false)) << sim.error();
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto());
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) +
+                                   "\ndiscovery = off\n" +
+                                   Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.5, 1))
+                              .string()}));
+    ASSERT_TRUE(suscriptor.Esperar("kavro/a-1/voltage", "230.5")) << c.Errores();
+    ASSERT_TRUE(suscriptor.Esperar("kavro/status", "online"));
+    c.Senal(SIGKILL);
+    EXPECT_TRUE(suscriptor.Esperar("kavro/status", "offline"));
+    c.Esperar();
+}
+
 TEST(Collector, CheckValidatesTheFileWithoutReading) {
     struct Caso {
         std::string texto;
