@@ -43,6 +43,14 @@ bool Enviar(int fd, const std::string& s) {
     return true;
 }
 
+// kavro-cli's explanations suggest its options ("try --framing tcp"); here
+// the same choice is a key of the link's section.
+std::string ComoClave(std::string texto) {
+    const std::string opcion = "--framing ";
+    for (auto i = texto.find(opcion); i != std::string::npos; i = texto.find(opcion, i)) texto.replace(i, opcion.size(), "framing = ");
+    return texto;
+}
+
 }  // namespace
 
 int TrabajarEnlace(const ConfiguracionColector& config, const EnlaceColector& enlace, int primerMedidor, int salida,
@@ -81,7 +89,7 @@ int TrabajarEnlace(const ConfiguracionColector& config, const EnlaceColector& en
                 l.resultado = LeerMedidor(enlace.bloques, c, l.muestras);
                 if (l.resultado < 0) {
                     Anotar(Nivel::Aviso, "link %s: meter %s (unit %d): %s", nombre, m.nombre.c_str(), m.unidad,
-                           cli::ExplicarUltimoFallo().c_str());
+                           ComoClave(cli::ExplicarUltimoFallo()).c_str());
                     // The failure may have left the link dead: it is opened afresh
                     // for the next meter, at once the first time.
                     cli::CerrarEnlace(c);
