@@ -1,9 +1,8 @@
 #include "link/reply_match.h"
 
-#include "link/frame_trace.h"
-
 #include <cstring>
 
+#include "link/frame_trace.h"
 #include "link/frames.h"
 #include "link/transaction_detail.h"
 

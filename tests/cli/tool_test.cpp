@@ -3,9 +3,7 @@
 // status, and the CSV log.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,80 +44,11 @@ std::size_t Campos(const std::string& linea) { return static_cast<std::size_t>(s
 
 // One run of kavro-cli in its own temporary working and settings folders,
 // standard output and error caught in files there.
-class Cli {
+class Cli : public ProgramRun {
 public:
-    Cli() {
-        char plantilla[] = "/tmp/kavro-cli-test-XXXXXX";
-        if (mkdtemp(plantilla) != nullptr) dir_ = plantilla;
-    }
-    ~Cli() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-    Cli(const Cli&) = delete;
-    Cli& operator=(const Cli&) = delete;
-
-    bool Lanzar(const std::vector<std::string>& args) {
-        std::vector<std::string> todos = {KAVRO_CLI_PATH};
-        todos.insert(todos.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : todos) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> entorno;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) entorno.emplace_back(*e);
-        }
-        entorno.push_back("XDG_CONFIG_HOME=" + (dir_ / "config").string());
-        std::vector<char*> envp;
-        for (std::string& e : entorno) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t acciones;
-        posix_spawn_file_actions_init(&acciones);
-        posix_spawn_file_actions_addopen(&acciones, 1, (dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&acciones, 2, (dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addchdir_np(&acciones, dir_.c_str());
-        const int r = posix_spawn(&pid_, KAVRO_CLI_PATH, &acciones, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&acciones);
-        if (r != 0) pid_ = -1;
-        return r == 0;
-    }
-
-    // Exit status, or -1 when it did not end within the limit (then killed).
-    int Esperar(std::chrono::seconds limite = std::chrono::seconds(60)) {
-        const auto fin = std::chrono::steady_clock::now() + limite;
-        int estado = 0;
-        while (pid_ > 0) {
-            const pid_t r = waitpid(pid_, &estado, WNOHANG);
-            if (r == pid_) {
-                pid_ = -1;
-                return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-            }
-            if (std::chrono::steady_clock::now() > fin) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                pid_ = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    int Correr(const std::vector<std::string>& args) { return Lanzar(args) ? Esperar() : -1; }
-    void Senal(int s) const { kill(pid_, s); }
-
-    std::string Salida() const { return Leer(dir_ / "stdout"); }
-    std::string Errores() const { return Leer(dir_ / "stderr"); }
-    const fs::path& Dir() const { return dir_; }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
+    Cli() : ProgramRun("kavro-cli-test") {}
+    bool Lanzar(const std::vector<std::string>& args) { return ProgramRun::Lanzar(KAVRO_CLI_PATH, args); }
+    int Correr(const std::vector<std::string>& args) { return ProgramRun::Correr(KAVRO_CLI_PATH, args); }
 };
 
 // The pinned values every block test looks for.

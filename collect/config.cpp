@@ -1,0 +1,290 @@
+#include "collect/config.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace kavro::collect {
+namespace {
+
+std::string Recortar(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    const auto b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool Entero(const std::string& texto, long minimo, long maximo, long& valor) {
+    const char* fin = texto.data() + texto.size();
+    auto [p, ec] = std::from_chars(texto.data(), fin, valor);
+    return !texto.empty() && ec == std::errc() && p == fin && valor >= minimo && valor <= maximo;
+}
+
+bool Decimal(const std::string& texto, double minimo, double maximo, double& valor) {
+    if (texto.empty()) return false;
+    char* fin = nullptr;
+    valor = std::strtod(texto.c_str(), &fin);
+    return fin == texto.c_str() + texto.size() && valor >= minimo && valor <= maximo;
+}
+
+std::vector<std::string> Palabras(const std::string& texto) {
+    std::istringstream in(texto);
+    std::vector<std::string> p;
+    for (std::string w; in >> w;) p.push_back(w);
+    return p;
+}
+
+// kavro-cli's messages name its options ("bad --baud 12x"); here they are keys.
+std::string SinGuiones(std::string m) {
+    for (auto i = m.find("--"); i != std::string::npos; i = m.find("--", i)) m.erase(i, 2);
+    return m;
+}
+
+// A link section as read, before kavro-cli's option rules check it.
+struct Seccion {
+    EnlaceColector enlace;
+    int linea = 0;
+    std::string medio, direccion;  // "tcp"/"serial" and its value
+    std::string baudios, trama, espera, pausa;
+    bool bloquesDados = false;
+};
+
+int CerrarEnlace(Seccion& s, const std::string& donde, std::string& error) {
+    EnlaceColector& e = s.enlace;
+    if (s.medio.empty()) {
+        error = donde + "link " + e.nombre + " has no tcp = HOST[:PORT] or serial = DEVICE|COMn";
+        return -1;
+    }
+    if (e.medidores.empty()) {
+        error = donde + "link " + e.nombre + " has no meter = UNIT NAME";
+        return -1;
+    }
+    std::vector<std::string> args = {"--" + s.medio, s.direccion};
+    if (!s.baudios.empty()) args.insert(args.end(), {"--baud", s.baudios});
+    if (!s.trama.empty()) args.insert(args.end(), {"--framing", s.trama});
+    if (!s.espera.empty()) args.insert(args.end(), {"--timeout", s.espera});
+    if (!s.pausa.empty()) args.insert(args.end(), {"--pause", s.pausa});
+    args.insert(args.end(), {"read", "measurements"});
+    const cli::Analisis a = cli::AnalizarArgumentos(args);
+    if (!a.error.empty()) {
+        error = donde + "link " + e.nombre + ": " + SinGuiones(a.error);
+        return -1;
+    }
+    e.opciones = a.opciones;
+    const cli::Opciones& o = e.opciones;
+    if (o.enlace == cli::Enlace::Tcp) {
+        e.descripcion = "tcp " + o.host + ":" + std::to_string(o.puertoTcp) +
+                        (cli::PuertoDeTrama(o) == 502 ? " modbus-tcp" : " rtu");
+    } else {
+        static const char* const modos[] = {"8N1", "8O1", "8E1", "8N2"};
+        e.descripcion = "serial " + s.direccion + " " + std::to_string(o.baudios) + " " + modos[o.modo & 3];
+    }
+    if (!s.bloquesDados) e.bloques = {"measurements", "energy"};
+    return 1;
+}
+
+}  // namespace
+
+std::string TemaMedidor(const std::string& nombre) {
+    std::string r;
+    for (unsigned char c : nombre) r += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(std::tolower(c)) : '_';
+    return r;
+}
+
+const std::vector<std::string>& BloquesColector() {
+    static const std::vector<std::string> b = {"measurements", "energy", "demand", "temperature", "maxmin", "status"};
+    return b;
+}
+
+int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, ConfiguracionColector& c,
+                          std::string& error) {
+    c = ConfiguracionColector{};
+    std::istringstream in(texto);
+    std::string linea;
+    int numero = 0;
+    enum { Ninguna, Colector, Mqtt, Enlace } seccion = Ninguna;
+    std::vector<Seccion> secciones;
+    std::set<std::string> nombresMedidor, nombresEnlace;
+    auto lugar = [&](int n) { return nombre + ":" + std::to_string(n) + ": "; };
+    auto fallo = [&](const std::string& m) {
+        error = lugar(numero) + m;
+        return -1;
+    };
+
+    while (std::getline(in, linea)) {
+        ++numero;
+        const std::string l = Recortar(linea);
+        if (l.empty() || l[0] == '#' || l[0] == ';') continue;
+        if (l.front() == '[') {
+            if (l.back() != ']') return fallo("a section line ends with ]");
+            const std::string cabecera = Recortar(l.substr(1, l.size() - 2));
+            if (cabecera == "collector") {
+                seccion = Colector;
+            } else if (cabecera == "mqtt") {
+                seccion = Mqtt;
+            } else if (cabecera.rfind("link", 0) == 0 && cabecera.size() > 4 && (cabecera[4] == ' ' || cabecera[4] == '\t')) {
+                const std::string n = Recortar(cabecera.substr(4));
+                if (!nombresEnlace.insert(n).second) return fallo("link " + n + " is named twice");
+                seccion = Enlace;
+                secciones.emplace_back();
+                secciones.back().enlace.nombre = n;
+                secciones.back().linea = numero;
+            } else {
+                return fallo("unknown section [" + cabecera + "] ([collector], [mqtt] or [link NAME])");
+            }
+            continue;
+        }
+        const auto igual = l.find('=');
+        if (igual == std::string::npos) return fallo("expected KEY = VALUE");
+        const std::string clave = Recortar(l.substr(0, igual));
+        const std::string valor = Recortar(l.substr(igual + 1));
+        long n = 0;
+        double d = 0;
+        if (seccion == Ninguna) return fallo(clave + " outside a section ([collector] or [link NAME])");
+        if (seccion == Colector) {
+            if (clave == "history") {
+                if (valor.empty()) return fallo("history needs a file name");
+                c.historial = valor;
+            } else if (clave == "retention_days") {
+                if (!Decimal(valor, 0, 36500, d)) return fallo("bad retention_days " + valor + " (days, 0 keeps everything)");
+                c.retencionDias = d;
+            } else if (clave == "prometheus") {
+                const auto dp = valor.rfind(':');
+                const std::string host = dp == std::string::npos ? "127.0.0.1" : valor.substr(0, dp);
+                in_addr a{};
+                if (!Entero(dp == std::string::npos ? valor : valor.substr(dp + 1), 1, 65535, n) ||
+                    inet_pton(AF_INET, host.c_str(), &a) != 1) {
+                    return fallo("bad prometheus " + valor + " ([IPV4-ADDRESS:]PORT)");
+                }
+                c.prometheus = valor;
+                c.prometheusHost = host;
+                c.prometheusPuerto = static_cast<int>(n);
+            } else if (clave == "log_level") {
+                static const char* const niveles[] = {"error", "warning", "info", "debug"};
+                const auto p = std::find(std::begin(niveles), std::end(niveles), valor);
+                if (p == std::end(niveles)) return fallo("bad log_level " + valor + " (error, warning, info or debug)");
+                c.nivel = static_cast<Nivel>(p - std::begin(niveles));
+            } else if (clave == "reconnect_min") {
+                if (!Decimal(valor, 0.01, 3600, d)) return fallo("bad reconnect_min " + valor + " (seconds, 0.01-3600)");
+                c.reaperturaMinima = d;
+            } else if (clave == "reconnect_max") {
+                if (!Decimal(valor, 0.01, 86400, d)) return fallo("bad reconnect_max " + valor + " (seconds, 0.01-86400)");
+                c.reaperturaMaxima = d;
+            } else {
+                return fallo("unknown key " + clave + " in [collector]");
+            }
+            continue;
+        }
+        if (seccion == Mqtt) {
+            MqttColector& q = c.mqtt;
+            if (clave == "host") q.host = valor;
+            else if (clave == "port") {
+                if (!Entero(valor, 1, 65535, n)) return fallo("bad port " + valor + " (1-65535)");
+                q.puerto = static_cast<int>(n);
+            } else if (clave == "topic_prefix") {
+                if (valor.empty() || valor.find_first_of("+#") != std::string::npos) return fallo("bad topic_prefix " + valor + " (no + or #)");
+                q.prefijo = valor;
+            } else if (clave == "client_id") q.cliente = valor;
+            else if (clave == "username") q.usuario = valor;
+            else if (clave == "password") q.clave = valor;
+            else if (clave == "tls_ca_file") q.ca = valor;
+            else if (clave == "discovery") {
+                if (valor != "on" && valor != "off") return fallo("bad discovery " + valor + " (on or off)");
+                q.descubrimiento = valor == "on";
+            } else if (clave == "discovery_prefix") q.prefijoDescubrimiento = valor;
+            else if (clave == "qos") {
+                if (!Entero(valor, 0, 1, n)) return fallo("bad qos " + valor + " (0 or 1)");
+                q.qos = static_cast<int>(n);
+            } else return fallo("unknown key " + clave + " in [mqtt]");
+            continue;
+        }
+        Seccion& s = secciones.back();
+        EnlaceColector& e = s.enlace;
+        if (clave == "tcp" || clave == "serial") {
+            if (!s.medio.empty()) return fallo("link " + e.nombre + " has two media: give tcp or serial once");
+            s.medio = clave;
+            s.direccion = valor;
+        } else if (clave == "baud") {
+            s.baudios = valor;
+        } else if (clave == "framing") {
+            s.trama = valor;
+        } else if (clave == "timeout") {
+            s.espera = valor;
+        } else if (clave == "pause_ms") {
+            s.pausa = valor;
+        } else if (clave == "interval") {
+            if (!Decimal(valor, 0.01, 86400, d)) return fallo("bad interval " + valor + " (seconds, 0.01-86400)");
+            e.intervalo = d;
+        } else if (clave == "read") {
+            e.bloques.clear();
+            for (const std::string& b : Palabras(valor)) {
+                const auto& todos = BloquesColector();
+                if (std::find(todos.begin(), todos.end(), b) == todos.end()) {
+                    return fallo("unknown block " + b + " (measurements, energy, demand, temperature, maxmin or status)");
+                }
+                if (std::find(e.bloques.begin(), e.bloques.end(), b) == e.bloques.end()) e.bloques.push_back(b);
+            }
+            if (e.bloques.empty()) return fallo("read needs one or more blocks");
+            s.bloquesDados = true;
+        } else if (clave == "meter") {
+            const auto espacio = valor.find_first_of(" \t");
+            const std::string nombreMedidor = espacio == std::string::npos ? "" : Recortar(valor.substr(espacio));
+            if (!Entero(valor.substr(0, espacio), 0, 255, n) || nombreMedidor.empty()) {
+                return fallo("bad meter " + valor + " (UNIT NAME, unit 0-255)");
+            }
+            for (const MedidorColector& m : e.medidores) {
+                if (m.unidad == n) return fallo("unit " + std::to_string(n) + " is given twice on link " + e.nombre);
+            }
+            if (!nombresMedidor.insert(nombreMedidor).second) return fallo("meter " + nombreMedidor + " is named twice");
+            e.medidores.push_back({static_cast<int>(n), nombreMedidor});
+        } else {
+            return fallo("unknown key " + clave + " in [link " + e.nombre + "]");
+        }
+    }
+
+    if (c.historial.empty()) {
+        error = nombre + ": no history = FILE in [collector]";
+        return -1;
+    }
+    if (c.reaperturaMaxima < c.reaperturaMinima) {
+        error = nombre + ": reconnect_max is below reconnect_min";
+        return -1;
+    }
+    if (c.mqtt.clave.empty()) {
+        if (const char* clave = std::getenv("KAVRO_MQTT_PASSWORD")) c.mqtt.clave = clave;
+    }
+    if (secciones.empty()) {
+        error = nombre + ": no [link NAME] section";
+        return -1;
+    }
+    std::set<std::string> temas;
+    for (Seccion& s : secciones) {
+        if (CerrarEnlace(s, lugar(s.linea), error) != 1) return -1;
+        for (const MedidorColector& m : s.enlace.medidores) {
+            if (!c.mqtt.host.empty() && !temas.insert(TemaMedidor(m.nombre)).second) {
+                error = nombre + ": meter " + m.nombre + " has the MQTT topic of another (" + TemaMedidor(m.nombre) + "): rename one";
+                return -1;
+            }
+        }
+        c.enlaces.push_back(std::move(s.enlace));
+    }
+    return 1;
+}
+
+int LeerConfiguracion(const std::string& ruta, ConfiguracionColector& c, std::string& error) {
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) {
+        error = ruta + ": cannot be read";
+        return -1;
+    }
+    std::ostringstream texto;
+    texto << f.rdbuf();
+    return AnalizarConfiguracion(texto.str(), ruta, c, error);
+}
+
+}  // namespace kavro::collect

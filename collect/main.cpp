@@ -1,0 +1,81 @@
+// kavro-collect: reads many meters on many links around the clock into a
+// history file and a metrics endpoint, from one configuration file.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "collect/collector.h"
+#include "collect/config.h"
+#include "platform/arguments.h"
+
+namespace {
+
+volatile std::sig_atomic_t parar = 0;
+extern "C" void AlParar(int) { parar = 1; }
+
+const char* const AYUDA =
+    "Usage: kavro-collect [--check] [--duration SECONDS] CONFIG\n"
+    "Reads the meters that CONFIG names, link by link, into a history file\n"
+    "(SQLite) and, when configured, a Prometheus metrics endpoint; the format of\n"
+    "CONFIG is described in docs/collect.md.\n"
+    "\n"
+    "  --check             check CONFIG, print a summary and exit (status 2 when bad)\n"
+    "  --duration SECONDS  stop after this long (default: until SIGTERM or Ctrl-C)\n"
+    "  -h, --help          this help\n"
+    "  --version           the version\n";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace kavro::collect;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const LineaDeOrdenes linea = Pruv_PartirArgumentos(args, {{"--check", false}, {"--duration", true}, {"--help", false}, {"--version", false}});
+    if (Pruv_TieneOpcion(linea, "--help")) {
+        std::fputs(AYUDA, stdout);
+        return 0;
+    }
+    if (Pruv_TieneOpcion(linea, "--version")) {
+        std::printf("%s\n", Pruv_TextoVersion("kavro-collect").c_str());
+        return 0;
+    }
+    std::string error = linea.error;
+    double duracion = 0;
+    if (error.empty() && Pruv_TieneOpcion(linea, "--duration")) {
+        const std::string v = Pruv_ValorOpcion(linea, "--duration");
+        char* fin = nullptr;
+        duracion = std::strtod(v.c_str(), &fin);
+        if (v.empty() || *fin != '\0' || !(duracion > 0)) error = "bad --duration " + v + " (seconds, above 0)";
+    }
+    if (error.empty() && linea.palabras.size() != 1) error = "give one configuration file (see --help)";
+    if (!error.empty()) {
+        std::fprintf(stderr, "kavro-collect: %s\n", error.c_str());
+        return 2;
+    }
+    ConfiguracionColector config;
+    if (LeerConfiguracion(linea.palabras[0], config, error) != 1) {
+        std::fprintf(stderr, "kavro-collect: %s\n", error.c_str());
+        return 2;
+    }
+    if (Pruv_TieneOpcion(linea, "--check")) {
+        std::size_t medidores = 0;
+        for (const EnlaceColector& e : config.enlaces) medidores += e.medidores.size();
+        std::printf("%s: good: %zu links, %zu meters, history %s%s%s\n", linea.palabras[0].c_str(), config.enlaces.size(),
+                    medidores, config.historial.c_str(), config.prometheus.empty() ? "" : ", metrics on ",
+                    config.prometheus.c_str());
+        for (const EnlaceColector& e : config.enlaces) {
+            std::printf("  link %s: %s, every %g s:", e.nombre.c_str(), e.descripcion.c_str(), e.intervalo);
+            for (const std::string& b : e.bloques) std::printf(" %s", b.c_str());
+            std::printf("\n");
+            for (const MedidorColector& m : e.medidores) std::printf("    unit %d: %s\n", m.unidad, m.nombre.c_str());
+        }
+        return 0;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = AlParar;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return Colectar(config, duracion, &parar);
+}

@@ -1,0 +1,29 @@
+// A read as a link's worker process hands it to the collector: one text line
+// on the worker's pipe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "history/history_store.h"
+
+namespace kavro::collect {
+
+struct LecturaMedidor {
+    int medidor = 0;            // index over the configuration's meters, in file order
+    std::int64_t tiempoMs = 0;  // start of the read, ms since 1970-01-01 UTC
+    int resultado = 1;          // 1, or the failed transaction's result
+    std::vector<MuestraHistorial> muestras;
+};
+
+// The wall clock in ms since 1970-01-01 UTC, as records carry it.
+std::int64_t AhoraMs();
+
+// "R METER TIME RESULT COUNT" then QUANTITY CIRCUIT VALUE RESULT per sample,
+// space-separated, and a line end. Values keep their exact float value.
+std::string CodificarLectura(const LecturaMedidor& l);
+// 1, or -1 when the line is not such a record.
+int DecodificarLectura(const std::string& linea, LecturaMedidor& l);
+
+}  // namespace kavro::collect

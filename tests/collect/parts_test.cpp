@@ -1,0 +1,155 @@
+// The collector's parts without a meter: the configuration file's rules, the
+// worker's records, and what the metrics endpoint answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "collect/config.h"
+#include "collect/metrics.h"
+#include "collect/record.h"
+
+namespace {
+
+using namespace kavro::collect;
+
+const char* const BUENA =
+    "# two links\n"
+    "[collector]\n"
+    "history = /var/lib/kavro-collect/history.sqlite\n"
+    "retention_days = 30\n"
+    "prometheus = 9464\n"
+    "log_level = debug\n"
+    "\n"
+    "[link gateway 1]\n"
+    "tcp = 192.0.2.10:502\n"
+    "interval = 5\n"
+    "read = energy measurements energy\n"
+    "meter = 1 Board A\n"
+    "meter = 2 Board B\n"
+    "[link line]\n"
+    "serial = COM3\n"
+    "baud = 19200\n"
+    "framing = 8E1\n"
+    "meter = 7 Pump house\n";
+
+TEST(ConfigFile, ReadsLinksMetersAndSettings) {
+    ConfiguracionColector c;
+    std::string error;
+    ASSERT_EQ(AnalizarConfiguracion(BUENA, "site.conf", c, error), 1) << error;
+    EXPECT_EQ(c.historial, "/var/lib/kavro-collect/history.sqlite");
+    EXPECT_EQ(c.retencionDias, 30);
+    EXPECT_EQ(c.prometheusHost, "127.0.0.1");  // loopback unless an address is given
+    EXPECT_EQ(c.prometheusPuerto, 9464);
+    EXPECT_EQ(c.nivel, Nivel::Depuracion);
+    ASSERT_EQ(c.enlaces.size(), 2u);
+    const EnlaceColector& a = c.enlaces[0];
+    EXPECT_EQ(a.nombre, "gateway 1");
+    EXPECT_EQ(a.descripcion, "tcp 192.0.2.10:502 modbus-tcp");
+    EXPECT_EQ(a.intervalo, 5);
+    EXPECT_EQ(a.bloques, (std::vector<std::string>{"energy", "measurements"}));
+    ASSERT_EQ(a.medidores.size(), 2u);
+    EXPECT_EQ(a.medidores[1].unidad, 2);
+    EXPECT_EQ(a.medidores[1].nombre, "Board B");
+    const EnlaceColector& b = c.enlaces[1];
+    EXPECT_EQ(b.descripcion, "serial COM3 19200 8E1");
+    EXPECT_EQ(b.opciones.puertoSerie, 3);
+    EXPECT_EQ(b.bloques, (std::vector<std::string>{"measurements", "energy"}));  // the default
+}
+
+TEST(ConfigFile, TheShippedExampleIsGood) {
+    ConfiguracionColector c;
+    std::string error;
+    ASSERT_EQ(LeerConfiguracion(KAVRO_SOURCE_DIR "/collect/examples/site.conf", c, error), 1) << error;
+    EXPECT_EQ(c.enlaces.size(), 3u);
+    EXPECT_EQ(c.mqtt.prefijo, "kavro/plant-1");
+}
+
+TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
+    const std::string base = "[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:1502\nmeter = 1 A\n";
+    struct Caso {
+        std::string texto;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {base + "colour = red\n", "f.conf:6: unknown key colour in [link a]"},
+        {base + "meter = 1 B\n", "f.conf:6: unit 1 is given twice on link a"},
+        {base + "[link b]\ntcp = 127.0.0.1\nmeter = 2 A\n", "f.conf:8: meter A is named twice"},
+        {base + "read = energy watts\n", "f.conf:6: unknown block watts"},
+        {base + "interval = 0\n", "f.conf:6: bad interval 0"},
+        {base + "[link b]\nserial = /dev/ttyUSB0\nbaud = fast\nmeter = 1 B\n", "f.conf:6: link b: bad baud fast"},
+        {base + "[link b]\nmeter = 1 B\n", "f.conf:6: link b has no tcp = HOST[:PORT]"},
+        {base + "[link b]\ntcp = 10.0.0.1\n", "f.conf:6: link b has no meter = UNIT NAME"},
+        {base + "[link a]\n", "f.conf:6: link a is named twice"},
+        {"[collector]\nprometheus = example.org:80\n", "f.conf:2: bad prometheus example.org:80"},
+        {"[link a]\ntcp = 127.0.0.1\nmeter = 1 A\n", "f.conf: no history = FILE in [collector]"},
+        {"[collector]\nhistory = h\n", "f.conf: no [link NAME] section"},
+        {"history = h\n", "f.conf:1: history outside a section"},
+        {base + "meter = 2 a\n[mqtt]\nhost = 127.0.0.1\n", "f.conf: meter a has the MQTT topic of another (a)"},
+    };
+    for (const Caso& caso : casos) {
+        ConfiguracionColector c;
+        std::string error;
+        EXPECT_EQ(AnalizarConfiguracion(caso.texto, "f.conf", c, error), -1) << caso.texto;
+        EXPECT_EQ(error.rfind(caso.error, 0), 0u) << "got: " << error << "\nwanted: " << caso.error;
+    }
+}
+
+TEST(Record, KeepsValuesExactlyAndGapsAsGaps) {
+    LecturaMedidor l{5, 1750000000123, -4, {{"voltage", 0, static_cast<double>(230.1f), 1}, {"current", 33, 0.0, -4}}};
+    const std::string linea = CodificarLectura(l);
+    ASSERT_EQ(linea.back(), '\n');
+    LecturaMedidor r;
+    ASSERT_EQ(DecodificarLectura(linea.substr(0, linea.size() - 1), r), 1);
+    EXPECT_EQ(r.medidor, 5);
+    EXPECT_EQ(r.tiempoMs, 1750000000123);
+    EXPECT_EQ(r.resultado, -4);
+    ASSERT_EQ(r.muestras.size(), 2u);
+    EXPECT_EQ(r.muestras[0].valor, static_cast<double>(230.1f));
+    EXPECT_EQ(r.muestras[1].circuito, 33);
+    EXPECT_TRUE(std::isnan(r.muestras[1].valor));
+    EXPECT_EQ(r.muestras[1].resultado, -4);
+    EXPECT_EQ(DecodificarLectura("R 1 2 1 3 voltage 0 1 1", r), -1);  // cut short
+}
+
+TEST(Metrics, ShowLastGoodValuesAndNeverAFailedOne) {
+    ConfiguracionColector c;
+    std::string error;
+    ASSERT_EQ(AnalizarConfiguracion(BUENA, "site.conf", c, error), 1) << error;
+    c.enlaces[0].medidores[0].nombre = "Board \"A\"";
+    Metricas m(c);
+    m.Anotar({0, 1750000000123, 1, {{"voltage", 0, 230.5, 1}, {"current", 7, 12.25, 1}}});
+    m.Anotar({2, 1750000000456, 1, {{"voltage", 0, 231.5, 1}}});
+    m.Anotar({2, 1750000001456, -1, {{"voltage", 0, 0, -1}}});
+    const std::string t = m.Texto();
+    for (const char* linea : {
+             "kavro_meter_up{meter=\"Board \\\"A\\\"\",link=\"gateway 1\",unit=\"1\"} 1\n",
+             "kavro_meter_up{meter=\"Pump house\",link=\"line\",unit=\"7\"} 0\n",
+             "kavro_last_read_timestamp_seconds{meter=\"Board \\\"A\\\"\",link=\"gateway 1\"} 1750000000.123\n",
+             "# TYPE kavro_voltage_volts gauge\nkavro_voltage_volts{meter=\"Board \\\"A\\\"\",link=\"gateway 1\"} 230.5\n",
+             "kavro_current_amperes{meter=\"Board \\\"A\\\"\",link=\"gateway 1\",circuit=\"7\"} 12.25\n",
+             "kavro_link_reads_total{link=\"line\"} 2\n",
+             "kavro_link_failures_total{link=\"line\"} 1\n",
+             "kavro_link_timeouts_total{link=\"line\"} 1\n",
+             "kavro_link_reads_total{link=\"gateway 1\"} 1\n",
+         }) {
+        EXPECT_NE(t.find(linea), std::string::npos) << linea << "\nin:\n" << t;
+    }
+    EXPECT_EQ(t.find("231.5"), std::string::npos) << "a value read before a failed read is not current";
+    EXPECT_EQ(t.find("Board B"), std::string::npos) << "a meter never read has no lines";
+
+    struct Caso {
+        const char* peticion;
+        const char* estado;
+    };
+    for (const Caso& caso : {Caso{"GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+                             Caso{"GET /other HTTP/1.1\r\n\r\n", "HTTP/1.1 404 "},
+                             Caso{"POST /metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 405 "},
+                             Caso{"nonsense\r\n\r\n", "HTTP/1.1 400 "}}) {
+        EXPECT_EQ(RespuestaHttp(caso.peticion, m).rfind(caso.estado, 0), 0u) << caso.peticion;
+    }
+    const std::string r = RespuestaHttp("GET /metrics HTTP/1.0\r\n\r\n", m);
+    EXPECT_NE(r.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
+    EXPECT_EQ(r.substr(r.find("\r\n\r\n") + 4), t);
+}
+
+}  // namespace

@@ -1,0 +1,546 @@
+// kavro-collect run as a program against several kavro-sim instances (Modbus
+// TCP, RTU over TCP, a pseudo-terminal), a mosquitto broker and a scrape of
+// its endpoint: what the simulators served reaches the history file, the
+// broker and the endpoint alike; a stopped or silent simulator is a gap on its
+// link only; SIGTERM ends the run cleanly; a dead worker is started again.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <mosquitto.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history/history_store.h"
+#include "tests/support/program_run.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Reloj = std::chrono::steady_clock;
+
+std::int64_t AhoraMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// One run of kavro-collect in a temporary folder holding its configuration,
+// its history file and its standard output and error.
+class Colector : public ProgramRun {
+public:
+    Colector() : ProgramRun("kavro-collect-test") {}
+    fs::path Config(const std::string& texto) const {
+        std::ofstream(Dir() / "site.conf") << texto;
+        return Dir() / "site.conf";
+    }
+    fs::path Historial() const { return Dir() / "history.sqlite"; }
+    bool Lanzar(const std::vector<std::string>& args) { return ProgramRun::Lanzar(KAVRO_COLLECT_PATH, args); }
+    int Parar() {
+        Senal(SIGTERM);
+        return Esperar(std::chrono::seconds(20));
+    }
+};
+
+int PuertoLibre() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The body of GET /metrics, or "" when the endpoint does not answer.
+std::string Raspar(int puerto) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(puerto));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string r;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const std::string peticion = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (write(fd, peticion.data(), peticion.size()) == static_cast<ssize_t>(peticion.size())) {
+            char b[4096];
+            for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    const auto cuerpo = r.find("\r\n\r\n");
+    return r.rfind("HTTP/1.1 200 OK", 0) == 0 && cuerpo != std::string::npos ? r.substr(cuerpo + 4) : "";
+}
+
+// A mosquitto broker on a free loopback port, for the test only.
+class Broker : public ProgramRun {
+public:
+    Broker() : ProgramRun("kavro-broker-test"), puerto_(PuertoLibre()) {}
+    bool Arrancar() {
+        std::ofstream(Dir() / "mosquitto.conf") << "listener " << puerto_ << " 127.0.0.1\nallow_anonymous true\n";
+        return Escuchar();
+    }
+    bool Escuchar() {
+        if (!Lanzar(MOSQUITTO_BROKER, {"-c", (Dir() / "mosquitto.conf").string()})) return false;
+        for (auto fin = Reloj::now() + std::chrono::seconds(5); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<std::uint16_t>(puerto_));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool listo = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(fd);
+            if (listo) return true;
+        }
+        return false;
+    }
+    // The same with TLS (a self-signed certificate for 127.0.0.1, in ca.pem)
+    // and one user with a password.
+    bool ArrancarTls(const std::string& usuario, const std::string& clave) {
+        const std::string d = Dir().string();
+        fs::permissions(Dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);  // the broker may drop to its own user
+        const std::string ordenes =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+            " -keyout '" + d + "/key.pem' -out '" + d + "/ca.pem' >/dev/null 2>&1 && chmod 644 '" + d + "/key.pem' && "
+            "mosquitto_passwd -c -b '" + d + "/passwd' '" + usuario + "' '" + clave + "' >/dev/null 2>&1 && chmod 644 '" + d + "/passwd'";
+        if (std::system(ordenes.c_str()) != 0) return false;
+        std::ofstream(Dir() / "mosquitto.conf") << "listener " << puerto_ << " 127.0.0.1\ncafile " << d << "/ca.pem\ncertfile " << d
+                                                << "/ca.pem\nkeyfile " << d << "/key.pem\nallow_anonymous false\npassword_file " << d
+                                                << "/passwd\n";
+        return Escuchar();
+    }
+    int Puerto() const { return puerto_; }
+    std::string Ca() const { return (Dir() / "ca.pem").string(); }
+
+private:
+    int puerto_;
+};
+
+// Subscribes to every topic and keeps the last payload of each.
+class Suscriptor {
+public:
+    explicit Suscriptor(int puerto, const std::string& ca = "", const std::string& usuario = "", const std::string& clave = "") {
+        mosquitto_lib_init();
+        m_ = mosquitto_new("kavro-test-subscriber", true, this);
+        if (!ca.empty()) mosquitto_tls_set(m_, ca.c_str(), nullptr, nullptr, nullptr, nullptr);
+        if (!usuario.empty()) mosquitto_username_pw_set(m_, usuario.c_str(), clave.c_str());
+        mosquitto_message_callback_set(m_, [](mosquitto*, void* yo, const mosquitto_message* msg) {
+            auto* s = static_cast<Suscriptor*>(yo);
+            std::lock_guard<std::mutex> l(s->mutex_);
+            s->ultimos_[msg->topic] = std::string(static_cast<const char*>(msg->payload), static_cast<std::size_t>(msg->payloadlen));
+        });
+        mosquitto_connect_callback_set(m_, [](mosquitto* m, void*, int) { mosquitto_subscribe(m, nullptr, "#", 0); });
+        mosquitto_connect(m_, "127.0.0.1", puerto, 30);
+        mosquitto_loop_start(m_);
+    }
+    ~Suscriptor() {
+        mosquitto_disconnect(m_);
+        mosquitto_loop_stop(m_, false);
+        mosquitto_destroy(m_);
+    }
+    std::map<std::string, std::string> Ultimos() {
+        std::lock_guard<std::mutex> l(mutex_);
+        return ultimos_;
+    }
+    // Waits until `tema` holds `carga`.
+    bool Esperar(const std::string& tema, const std::string& carga, std::chrono::seconds limite = std::chrono::seconds(10)) {
+        for (auto fin = Reloj::now() + limite; Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            const auto u = Ultimos();
+            const auto i = u.find(tema);
+            if (i != u.end() && i->second == carga) return true;
+        }
+        return false;
+    }
+
+private:
+    mosquitto* m_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> ultimos_;
+};
+
+std::size_t Cuenta(const std::string& texto, const std::string& trozo) {
+    std::size_t n = 0;
+    for (auto i = texto.find(trozo); i != std::string::npos; i = texto.find(trozo, i + 1)) ++n;
+    return n;
+}
+
+// What each simulator serves, pinned: its voltage, circuit 7's current and
+// circuit 1's first energy counter.
+struct Servido {
+    double tension, corriente7, energia1;
+    std::vector<std::string> Argumentos(const std::string& unidades) const {
+        auto f = [](double v) { std::ostringstream s; s << v; return s.str(); };
+        return {"--unit", unidades, "--frozen", "--set-float", "6=" + f(tension), "--set-float", "20=" + f(corriente7),
+                "--set-float", "142=" + f(energia1)};
+    }
+};
+
+std::string Cabecera(int puertoMetricas) {
+    return "[collector]\nhistory = history.sqlite\nprometheus = 127.0.0.1:" + std::to_string(puertoMetricas) +
+           "\nreconnect_min = 0.2\nreconnect_max = 0.4\n";
+}
+
+std::string Enlace(const std::string& nombre, const std::string& medio, double intervalo, int medidores) {
+    std::string s = "\n[link " + nombre + "]\n" + medio + "\ninterval = " + std::to_string(intervalo) +
+                    "\npause_ms = 20\ntimeout = 0.5\nread = measurements energy\n";
+    for (int u = 1; u <= medidores; ++u) s += "meter = " + std::to_string(u) + " " + nombre + "-" + std::to_string(u) + "\n";
+    return s;
+}
+
+struct Serie {
+    std::vector<PuntoHistorial> puntos;
+    int buenos = 0, huecos = 0;
+};
+
+Serie Leer(Historial* h, const std::string& medidor, const char* magnitud, int circuito) {
+    std::vector<MedidorHistorial> medidores;
+    Historial_Medidores(h, &medidores);
+    Serie s;
+    for (const MedidorHistorial& m : medidores) {
+        if (m.nombre != medidor) continue;
+        Historial_Leer(h, m.id, magnitud, circuito, 0, INT64_MAX, &s.puntos);
+    }
+    for (const PuntoHistorial& p : s.puntos) (p.hueco ? s.huecos : s.buenos)++;
+    return s;
+}
+
+TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
+    const Servido servido[3] = {{230.5, 11.25, 1234.5}, {231.5, 12.25, 2234.5}, {232.5, 13.25, 3234.5}};
+    SimProcess tcp, rtu, serie;
+    ASSERT_TRUE(tcp.start(servido[0].Argumentos("1,2,3,4"), true, false, false)) << tcp.error();
+    ASSERT_TRUE(rtu.start(servido[1].Argumentos("1,2,3,4"), false, true, false)) << rtu.error();
+    // The serial meters also show output 2 closed and inputs 1 and 3 active.
+    std::vector<std::string> argsSerie = servido[2].Argumentos("1,2,3,4");
+    argsSerie.insert(argsSerie.end(), {"--set", "288=0x0200", "--set", "289=0x0500"});
+    ASSERT_TRUE(serie.start(argsSerie, false, false, true)) << serie.error();
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto());
+    const int metricas = PuertoLibre();
+    Colector c;
+    const fs::path config = c.Config(
+        Cabecera(metricas) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) + "\n" +
+        Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", 1, 4) +
+        Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(rtu.rtuTcpPort()), 1, 4) +
+        Enlace("serial", "serial = " + serie.ptyPath() + "\nbaud = 9600\nframing = 8N1", 1, 4) +
+        "read = measurements energy status\n");
+    ASSERT_TRUE(c.Lanzar({config.string()}));
+
+    // Every meter read once at least: the endpoint shows all twelve up.
+    std::string texto;
+    for (auto fin = Reloj::now() + std::chrono::seconds(30); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+        texto = Raspar(metricas);
+        if (Cuenta(texto, "} 1\n") >= 12 && Cuenta(texto, "kavro_meter_up{") == 12) break;
+    }
+    const char* enlaces[3] = {"tcp", "rtu", "serial"};
+    for (int e = 0; e < 3; ++e) {
+        for (int u = 1; u <= 4; ++u) {
+            const std::string m = std::string(enlaces[e]) + "-" + std::to_string(u);
+            const std::string etiquetas = "{meter=\"" + m + "\",link=\"" + enlaces[e] + "\"";
+            std::ostringstream v, i7;
+            v << "kavro_voltage_volts" << etiquetas << "} " << servido[e].tension << "\n";
+            i7 << "kavro_current_amperes" << etiquetas << ",circuit=\"7\"} " << servido[e].corriente7 << "\n";
+            EXPECT_NE(texto.find(etiquetas + ",unit=\"" + std::to_string(u) + "\"} 1\n"), std::string::npos) << m << "\n" << texto;
+            EXPECT_NE(texto.find(v.str()), std::string::npos) << v.str();
+            EXPECT_NE(texto.find(i7.str()), std::string::npos) << i7.str();
+        }
+    }
+    EXPECT_NE(texto.find("kavro_output_2_closed{meter=\"serial-4\",link=\"serial\"} 1\n"), std::string::npos) << texto;
+    ASSERT_TRUE(suscriptor.Esperar("kavro/status", "online"));
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_EQ(c.Errores().find("warning"), std::string::npos) << c.Errores();
+
+    // The broker holds the same values, and the collector's goodbye.
+    EXPECT_TRUE(suscriptor.Esperar("kavro/status", "offline"));
+    const auto temas = suscriptor.Ultimos();
+    auto tema = [&](const std::string& t) { const auto i = temas.find(t); return i == temas.end() ? std::string("(none)") : i->second; };
+    for (int e = 0; e < 3; ++e) {
+        for (int u = 1; u <= 4; ++u) {
+            const std::string m = "kavro/" + std::string(enlaces[e]) + "-" + std::to_string(u);
+            std::ostringstream v, i7, e1;
+            v << servido[e].tension;
+            i7 << servido[e].corriente7;
+            e1 << servido[e].energia1;
+            EXPECT_EQ(tema(m + "/voltage"), v.str()) << m;
+            EXPECT_EQ(tema(m + "/current/7"), i7.str()) << m;
+            EXPECT_EQ(tema(m + "/energy/1"), e1.str()) << m;
+            EXPECT_EQ(tema(m + "/availability"), "online") << m;
+        }
+    }
+    EXPECT_EQ(tema("kavro/serial-3/output_2"), "1");
+    EXPECT_EQ(tema("kavro/serial-3/input_2"), "0");
+    // Home Assistant finds the sensors by itself.
+    const std::string descubre = tema("homeassistant/sensor/kavro_rtu-2/current_7/config");
+    for (const char* trozo : {"\"state_topic\":\"kavro/rtu-2/current/7\"", "\"unit_of_measurement\":\"A\"",
+                              "\"device_class\":\"current\"", "\"name\":\"rtu-2\"", "{\"topic\":\"kavro/status\"}"}) {
+        EXPECT_NE(descubre.find(trozo), std::string::npos) << trozo << " in " << descubre;
+    }
+    EXPECT_NE(tema("homeassistant/sensor/kavro_serial-1/energy_33/config").find("\"state_class\":\"total_increasing\""), std::string::npos);
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    for (int e = 0; e < 3; ++e) {
+        for (int u = 1; u <= 4; ++u) {
+            const std::string m = std::string(enlaces[e]) + "-" + std::to_string(u);
+            struct Caso {
+                const char* magnitud;
+                int circuito;
+                double valor;
+            };
+            for (const Caso& caso : {Caso{MAGNITUD_TENSION, 0, servido[e].tension}, Caso{MAGNITUD_CORRIENTE, 7, servido[e].corriente7},
+                                     Caso{MAGNITUD_ENERGIA, 1, servido[e].energia1}}) {
+                const Serie s = Leer(h, m, caso.magnitud, caso.circuito);
+                EXPECT_GE(s.buenos, 1) << m << " " << caso.magnitud;
+                EXPECT_EQ(s.huecos, 0) << m << " " << caso.magnitud;
+                for (const PuntoHistorial& p : s.puntos) EXPECT_EQ(p.valor, caso.valor) << m << " " << caso.magnitud;
+            }
+            EXPECT_EQ(Leer(h, m, MAGNITUD_POTENCIA, 33).puntos.size(), Leer(h, m, MAGNITUD_TENSION, 0).puntos.size())
+                << "every quantity of a read is stored with it";
+            if (e == 2) {
+                const std::pair<const char*, double> estados[] = {{"output_1", 0}, {"output_2", 1}, {"input_1", 1},
+                                                                  {"input_2", 0}, {"input_3", 1}, {"input_4", 0}};
+                for (const auto& [magnitud, valor] : estados) {
+                    const Serie s = Leer(h, m, magnitud, 0);
+                    EXPECT_GE(s.buenos, 1) << m << " " << magnitud;
+                    for (const PuntoHistorial& p : s.puntos) EXPECT_EQ(p.valor, valor) << m << " " << magnitud;
+                }
+            }
+        }
+    }
+    Historial_Cerrar(h);
+}
+
+TEST(Collector, StoppedOrSilentSimulatorIsAGapOnItsLinkOnly) {
+    const Servido servido{230.5, 11.25, 1234.5};
+    SimProcess tcp, rtu, serie;
+    ASSERT_TRUE(tcp.start(servido.Argumentos("1,2"), true, false, false)) << tcp.error();
+    ASSERT_TRUE(rtu.start(servido.Argumentos("1,2"), false, true, false)) << rtu.error();
+    ASSERT_TRUE(serie.start(servido.Argumentos("1,2"), false, false, true)) << serie.error();
+    // A gateway whose meters fall silent after their first read.
+    SimProcess mudo;
+    std::vector<std::string> argsMudo = servido.Argumentos("1,2");
+    argsMudo.insert(argsMudo.end(), {"--no-reply-after", "12"});
+    ASSERT_TRUE(mudo.start(argsMudo, true, false, false)) << mudo.error();
+    const int puertoRtu = rtu.rtuTcpPort();
+    constexpr double INTERVALO = 0.5;
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto());
+    const int metricas = PuertoLibre();
+    Colector c;
+    const fs::path config = c.Config(
+        Cabecera(metricas) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) + "\ndiscovery = off\n" +
+        Enlace("mute", "tcp = 127.0.0.1:" + std::to_string(mudo.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
+        Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
+        Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(puertoRtu), INTERVALO, 2) +
+        Enlace("serial", "serial = " + serie.ptyPath(), INTERVALO, 2));
+    ASSERT_TRUE(c.Lanzar({config.string()}));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::int64_t parado = AhoraMs();
+    rtu.stop();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::int64_t vuelto = AhoraMs();
+    // Back on the same port, as a gateway that restarts.
+    std::vector<std::string> otraVez = servido.Argumentos("1,2");
+    otraVez.insert(otraVez.begin(), {"--rtu-over-tcp", "127.0.0.1:" + std::to_string(puertoRtu)});
+    ASSERT_TRUE(rtu.start(otraVez, false, false, false)) << rtu.error();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The endpoint and the broker show the link back, the silent one down,
+    // and the failures counted on those two links only.
+    EXPECT_TRUE(suscriptor.Esperar("kavro/rtu-2/availability", "online"));
+    EXPECT_TRUE(suscriptor.Esperar("kavro/mute-2/availability", "offline"));
+    const std::string texto = Raspar(metricas);
+    for (const char* linea : {"kavro_meter_up{meter=\"rtu-1\",link=\"rtu\",unit=\"1\"} 1\n",
+                              "kavro_voltage_volts{meter=\"rtu-1\",link=\"rtu\"} 230.5\n",
+                              "kavro_meter_up{meter=\"mute-1\",link=\"mute\",unit=\"1\"} 0\n",
+                              "kavro_link_failures_total{link=\"tcp\"} 0\n", "kavro_link_failures_total{link=\"serial\"} 0\n"}) {
+        EXPECT_NE(texto.find(linea), std::string::npos) << linea << "\nin:\n" << texto;
+    }
+    EXPECT_EQ(texto.find("kavro_link_failures_total{link=\"rtu\"} 0\n"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("kavro_voltage_volts{meter=\"mute-1\""), std::string::npos) << "no value after a failed read";
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    const auto temas = suscriptor.Ultimos();
+    EXPECT_EQ(temas.count("kavro/rtu-1/voltage") ? temas.at("kavro/rtu-1/voltage") : "", "230.5");
+    // The silent meters keep their last good value, marked not current.
+    EXPECT_EQ(temas.count("kavro/mute-1/voltage") ? temas.at("kavro/mute-1/voltage") : "", "230.5");
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    // The other links kept their rate while the RTU link was down: a read per
+    // interval, give or take the round in flight at each end.
+    const auto rondasCaido = static_cast<int>(static_cast<double>(vuelto - parado) / 1000.0 / INTERVALO);
+    for (const char* m : {"tcp-1", "tcp-2", "serial-1", "serial-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        int durante = 0;
+        for (const PuntoHistorial& p : s.puntos) durante += p.tiempoMs >= parado && p.tiempoMs < vuelto;
+        EXPECT_EQ(s.huecos, 0) << m;
+        EXPECT_GE(durante, rondasCaido - 2) << m;
+    }
+    for (const char* m : {"rtu-1", "rtu-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        int antes = 0, huecos = 0, despues = 0;
+        for (const PuntoHistorial& p : s.puntos) {
+            if (p.tiempoMs < parado) antes += !p.hueco;
+            else if (p.tiempoMs < vuelto) huecos += p.hueco;
+            else if (!p.hueco) ++despues;
+            if (p.hueco) {
+                EXPECT_LT(p.resultado, 0) << m;
+            } else {
+                EXPECT_EQ(p.valor, servido.tension) << m;
+            }
+        }
+        EXPECT_GE(antes, 1) << m;
+        EXPECT_GE(huecos, 1) << m << ": the stopped link's reads are stored as gaps";
+        EXPECT_GE(despues, 1) << m << ": the link is read again once its simulator is back";
+    }
+    for (const char* m : {"mute-1", "mute-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        ASSERT_FALSE(s.puntos.empty()) << m;
+        EXPECT_FALSE(s.puntos.front().hueco) << m;
+        EXPECT_GE(s.huecos, 1) << m;
+        for (const PuntoHistorial& p : s.puntos) {
+            if (p.hueco) {
+                EXPECT_EQ(p.resultado, -4) << m << ": no reply within the TCP wait";
+            }
+        }
+    }
+    Historial_Cerrar(h);
+    EXPECT_NE(c.Errores().find("link rtu: open again"), std::string::npos) << c.Errores();
+}
+
+// The start times of a series' points.
+std::vector<std::int64_t> Tiempos(const Serie& s) {
+    std::vector<std::int64_t> t;
+    for (const PuntoHistorial& p : s.puntos) t.push_back(p.tiempoMs);
+    return t;
+}
+
+TEST(Collector, SigtermFinishesTheReadsInFlightAndStoresThemWhole) {
+    SimProcess sim;
+    // Slow replies: a SIGTERM always finds a read in flight.
+    std::vector<std::string> args = Servido{230.5, 11.25, 1234.5}.Argumentos("1,2");
+    args.insert(args.end(), {"--delay", "150"});
+    ASSERT_TRUE(sim.start(args, false, true, false)) << sim.error();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) + Enlace("slow", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), 0.2, 2) +
+                                   "timeout = 2\n").string()}));
+    ASSERT_TRUE(sim.waitForRequests(8, 10000));
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_NE(c.Errores().find("stopped: "), std::string::npos) << c.Errores();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    for (const char* m : {"slow-1", "slow-2"}) {
+        const Serie tension = Leer(h, m, MAGNITUD_TENSION, 0);
+        EXPECT_EQ(tension.huecos, 0) << m << ": a stop is not a failed read";
+        // Every stored read holds its last block too.
+        EXPECT_EQ(Tiempos(tension), Tiempos(Leer(h, m, "energy2", 33))) << m;
+    }
+    EXPECT_GE(Leer(h, "slow-1", MAGNITUD_TENSION, 0).buenos, 1);
+    Historial_Cerrar(h);
+}
+
+TEST(Collector, AWorkerThatDiesIsStartedAgain) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), true, false, false)) << sim.error();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) +
+                                   Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.2, 1))
+                              .string()}));
+    ASSERT_TRUE(sim.waitForRequests(4, 10000));
+    std::ifstream hijos("/proc/" + std::to_string(c.Pid()) + "/task/" + std::to_string(c.Pid()) + "/children");
+    pid_t trabajador = 0;
+    ASSERT_TRUE(hijos >> trabajador);
+    ASSERT_EQ(kill(trabajador, SIGKILL), 0);
+    const std::int64_t muerto = AhoraMs();
+    sim.clearLog();
+    EXPECT_TRUE(sim.waitForRequests(4, 10000)) << "the link is read again";
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_NE(c.Errores().find("link a: its worker ended"), std::string::npos) << c.Errores();
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    int despues = 0;
+    for (const PuntoHistorial& p : Leer(h, "a-1", MAGNITUD_TENSION, 0).puntos) despues += p.tiempoMs > muerto && !p.hueco;
+    EXPECT_GE(despues, 1);
+    Historial_Cerrar(h);
+}
+
+TEST(Collector, PublishesOverTlsWithAPasswordFromTheEnvironmentNeverLogged) {
+    const std::string clave = "pw-7f3a9c";
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), true, false, false)) << sim.error();
+    Broker broker;
+    ASSERT_TRUE(broker.ArrancarTls("kavro", clave)) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto(), broker.Ca(), "kavro", clave);
+    Colector c;
+    const fs::path config = c.Config(Cabecera(PuertoLibre()) + "log_level = debug\n[mqtt]\nhost = 127.0.0.1\nport = " +
+                                     std::to_string(broker.Puerto()) + "\nusername = kavro\ntls_ca_file = " + broker.Ca() + "\n" +
+                                     Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.5, 1));
+    setenv("KAVRO_MQTT_PASSWORD", clave.c_str(), 1);
+    const bool lanzado = c.Lanzar({config.string()});
+    unsetenv("KAVRO_MQTT_PASSWORD");
+    ASSERT_TRUE(lanzado);
+    EXPECT_TRUE(suscriptor.Esperar("kavro/a-1/voltage", "230.5")) << c.Errores();
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    EXPECT_NE(c.Errores().find("MQTT broker 127.0.0.1:" + std::to_string(broker.Puerto()) + " connected"), std::string::npos)
+        << c.Errores();
+    EXPECT_EQ(c.Errores().find(clave), std::string::npos) << "the password is never logged";
+}
+
+TEST(Collector, ACollectorThatVanishesIsMarkedOfflineByItsLastWill) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), true, false, false)) << sim.error();
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto());
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) +
+                                   "\ndiscovery = off\n" +
+                                   Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.5, 1))
+                              .string()}));
+    ASSERT_TRUE(suscriptor.Esperar("kavro/a-1/voltage", "230.5")) << c.Errores();
+    ASSERT_TRUE(suscriptor.Esperar("kavro/status", "online"));
+    c.Senal(SIGKILL);
+    EXPECT_TRUE(suscriptor.Esperar("kavro/status", "offline"));
+    c.Esperar();
+}
+
+TEST(Collector, CheckValidatesTheFileWithoutReading) {
+    struct Caso {
+        std::string texto;
+        int salida;
+        std::string dice;
+    };
+    const Caso casos[] = {
+        {"[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:9\nmeter = 3 Board A\n", 0,
+         "good: 1 links, 1 meters, history h.sqlite"},
+        {"[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:9\nmeter = x Board A\n", 2, "site.conf:5: bad meter x Board A"},
+    };
+    for (const Caso& caso : casos) {
+        Colector c;
+        ASSERT_TRUE(c.Lanzar({"--check", c.Config(caso.texto).string()}));
+        EXPECT_EQ(c.Esperar(), caso.salida);
+        EXPECT_NE((c.Salida() + c.Errores()).find(caso.dice), std::string::npos)
+            << c.Salida() << c.Errores();
+        EXPECT_FALSE(fs::exists(c.Historial())) << "--check touches nothing";
+    }
+}
+
+}  // namespace
