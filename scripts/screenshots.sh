@@ -53,7 +53,7 @@ for lang in "1 es" "2 en" "3 de" "4 pt" "5 it"; do
       sleep 0.5
     fi
     click "$win" "$4" "$5" "$6" "$7" "$8"
-    sleep 0.5
+    sleep 1.5                                 # the main window is back
   done
 
   stop_kavro
