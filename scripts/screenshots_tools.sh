@@ -18,12 +18,12 @@ export QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 start_kavro 2 --connect "tcp://127.0.0.1:$port" --unit 1
 sleep 1
 shot "$main" "$out/main-window-dark.png"
-# Tools is the menu bar'"'"'s second menu.
+# Tools is the menu bar's second menu: Trends, Serial ports, Traffic monitor.
 tools() { xdotool windowactivate --sync "$main"; xdotool mousemove --window "$main" 100 12 click 1; sleep 0.5; }
 tools
-xdotool key Down Down Return
+xdotool key Down Down Down Return  # Trends, Serial ports, Traffic monitor
 monitor="$(other_window "$main")"
-xdotool windowmove --sync "$monitor" 0 440
+xdotool windowmove --sync "$monitor" 0 330
 xdotool windowactivate --sync "$main"
 click "$main" 372 396 32 212 34   # Energy
 sleep 0.5
@@ -36,7 +36,7 @@ shot "$monitor" "$out/traffic-monitor.png"
 xdotool windowactivate --sync "$energy" key Escape   # Escape closes a screen
 sleep 0.5
 tools
-xdotool key Down Return
+xdotool key Down Down Return
 sleep 1
 ports="$(xdotool search --onlyvisible --name "^Serial ports$" | head -1)"
 shot "$ports" "$out/port-map.png"
