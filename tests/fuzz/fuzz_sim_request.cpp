@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int UNIT = 1;
+const std::vector<int> UNITS{UNIT};  // the units the simulator serves
 
 void check(bool condition) {
     if (!condition) __builtin_trap();
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (scan.protocol == 0) handle(scan.unit, p + sim::MBAP_HEADER, scan.length - sim::MBAP_HEADER, scan.transaction, true);
             used = scan.length;
         } else {
-            const sim::RtuScan scan = sim::ScanRtuRequest(p, left, UNIT);
+            const sim::RtuScan scan = sim::ScanRtuRequest(p, left, UNITS);
             if (scan.kind == sim::RtuScan::NEED_MORE) break;
             check(scan.length >= 1 && scan.length <= left);
             if (scan.kind == sim::RtuScan::FRAME) {

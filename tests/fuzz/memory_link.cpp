@@ -9,6 +9,7 @@
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "platform/clock.h"
+#include "platform/live_wait.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
 
@@ -52,6 +53,13 @@ using namespace memory_link;
 
 void Delay(double seconds) { reloj += std::max(0.0, seconds); }
 double Timer() { return reloj; }
+
+// No interface here: a busy stretch is a plain wait on the same clock.
+void EsperaViva_Inicio() {}
+void EsperaViva_Fin() {}
+bool EsperaViva_Ocupado() { return false; }
+void EsperaViva_Atender() {}
+void EsperaViva_Pausa(double seconds) { Delay(seconds); }
 
 void Pruv_Indicador(EstadoIndicador) {}
 void Pruv_Visualiza_mensaje_de_error(const char* title, const char* message) {
