@@ -79,10 +79,7 @@ int errorDeApertura(QSerialPort::SerialPortError e) {
 
 }  // namespace
 
-std::string SerialDeviceName(int port) {
-#ifdef _WIN32
-    return "COM" + std::to_string(port);
-#else
+std::string SerialMappedDevice(int port) {
 #ifdef KAVRO_HAS_REGISTRY
     char clave[64];
     std::snprintf(clave, sizeof clave, "SOFTWARE\\%s\\Ports", NOMBRE_PROGRAMA);
@@ -92,8 +89,18 @@ std::string SerialDeviceName(int port) {
     unsigned int longitud = 0;
     if (WT_RegReadString(REGKEY_HKLM, clave, valor, ruta, static_cast<unsigned>(sizeof ruta), &longitud) >= 0 && ruta[0] != 0)
         return std::string(reinterpret_cast<const char*>(ruta));
+#else
+    (void)port;
 #endif
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return std::string();
+}
+
+std::string SerialDeviceName(int port) {
+#ifdef _WIN32
+    return "COM" + std::to_string(port);
+#else
+    const std::string mapeado = SerialMappedDevice(port);
+    return mapeado.empty() ? "/dev/ttyS" + std::to_string(port - 1) : mapeado;
 #endif
 }
 

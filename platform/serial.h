@@ -44,3 +44,6 @@ const char* GetRS232ErrorString(int errorCode);
 
 // The device that port n names on this system (see above).
 std::string SerialDeviceName(int port);
+// The device the settings store maps port n to (value COMn under
+// SOFTWARE\KAVRO\Ports); empty when it maps none.
+std::string SerialMappedDevice(int port);

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/program_name.h"
-#include "platform/registry.h"
 #include "platform/serial.h"
 
 namespace {
@@ -28,16 +26,6 @@ std::string EnlacePorId(const std::string& dispositivo) {
         if (fs::canonical(it->path(), e2) == destino && !e2) return it->path().string();
     }
     return "";
-}
-
-// The device the settings store names for COMn, "" when none.
-std::string DelAlmacen(int n) {
-    char clave[64], valor[16];
-    std::snprintf(clave, sizeof clave, "SOFTWARE\\%s\\Ports", NOMBRE_PROGRAMA);
-    std::snprintf(valor, sizeof valor, "COM%d", n);
-    char ruta[300] = "";
-    int largo = 0;
-    return WT_RegReadString(REGKEY_HKLM, clave, valor, ruta, static_cast<int>(sizeof ruta), &largo) >= 0 ? ruta : "";
 }
 
 }  // namespace
@@ -62,7 +50,7 @@ std::vector<PuertoSerieInfo> Pruv_PuertosSerie() {
 std::vector<PuertoCom> Pruv_MapaPuertosCom(int hasta) {
     std::vector<PuertoCom> v;
     for (int n = 1; n <= SERIE_PUERTO_MAXIMO; ++n) {
-        const std::string almacen = DelAlmacen(n);
+        const std::string almacen = SerialMappedDevice(n);
         if (n > hasta && almacen.empty()) continue;
         const std::string dispositivo = almacen.empty() ? SerialDeviceName(n) : almacen;
         std::error_code e;
