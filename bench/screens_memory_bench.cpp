@@ -31,7 +31,7 @@ double residentMegabytes() {
 
 constexpr int SCREENS[] = {PANEL_CONFIGURACION, PANEL_DEMANDA,   PANEL_ENERGIA,        PANEL_ESTADO,
                            PANEL_INFO,          PANEL_MES_ANTERIOR, PANEL_MAXMIN,      PANEL_MES_ANTERIOR_2,
-                           PANEL_TEMPERATURA,   PANEL_TOMADATOS};
+                           PANEL_TEMPERATURA,   PANEL_TOMADATOS,    PANEL_TENDENCIAS};
 
 void openAndClose(int resource) {
     const int panel = LoadPanel(0, "KAVRO.uir", resource);
@@ -56,6 +56,8 @@ void openAndClose(int resource) {
 
 int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The headless platform says on every window that it cannot raise it.
+    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     const int rounds = argc > 1 ? std::max(11, std::atoi(argv[1])) : 200;
     if (InitUserInterface(argc, argv) == 0) return 1;
     const double start = residentMegabytes();

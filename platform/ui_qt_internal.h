@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDoubleSpinBox>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -109,7 +110,16 @@ protected:
     QString textFromValue(double value) const override {
         return hasValue ? QDoubleSpinBox::textFromValue(value) : QString(QChar(0x2014));
     }
+    void paintEvent(QPaintEvent* event) override;
 };
+
+// One palette for all widgets whose palettes hold the same colours. The
+// style caches what it draws under the palette's identity, and every palette
+// set on a widget is a new one: without this, each field that opens brings
+// new drawings into that cache, and memory grows with every screen opened.
+QPalette sharedPalette(const QPalette& palette);
+// An image file drawn at a size, read once for all pictures that show it.
+QPixmap pictureImage(const QString& path, QSize size);
 
 // What a value cell shows before its first reading.
 inline QString noValueText() { return QString(QChar(0x2014)); }

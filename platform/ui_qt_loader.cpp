@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -647,7 +646,7 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         made.imageFile = spec.value("image").toString();
         const QString path = locateFile(made.imageFile);
         if (!path.isEmpty())
-            static_cast<QLabel*>(body)->setPixmap(QIcon(path).pixmap(body->size() - QSize(2, 2)));
+            static_cast<QLabel*>(body)->setPixmap(pictureImage(path, body->size() - QSize(2, 2)));
     }
     if (made.kind == Kind::Frame) body->lower();
     if (isText(spec.value("tooltip"))) body->setToolTip(text(spec.value("tooltip")));

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
-#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,9 +148,8 @@ int setImage(Control& c, const QString& file) {
     if (c.kind != Kind::Picture || c.body == nullptr) return -1;
     const QString path = locateFile(file);
     if (path.isEmpty() || !QImageReader(path).canRead()) return -1;  // the previous image stays
-    const QIcon icon(path);
     auto* picture = static_cast<QLabel*>(c.body.data());
-    picture->setPixmap(icon.pixmap(picture->size() - QSize(2, 2)));
+    picture->setPixmap(pictureImage(path, picture->size() - QSize(2, 2)));
     c.imageFile = file;
     return 0;
 }

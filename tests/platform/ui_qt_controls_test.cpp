@@ -1,7 +1,10 @@
 // Attributes and values of each kind of control, and the operator's actions
 // on real widgets turned into callback events.
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -208,6 +211,56 @@ TEST_F(Controls, WithoutAPanelCallbackTheCloseBoxCommitsTheCloseControl) {
     kavro_test::CloseWindow(panel);
     EXPECT_EQ(commitsOfClose, 1);
     DiscardPanel(panel);
+}
+
+// Fields in the same colours share their drawings in the style's cache; a
+// field must still look as Qt draws a spin box of its own, whatever another
+// field in another state drew before it.
+TEST_F(Controls, ANumericFieldLooksAsItselfWhateverWasDrawnBefore) {
+    struct Case {
+        const char* what;
+        int control;
+        int attribute;  // 0: the value
+        int value;
+    };
+    const Case cases[] = {{"a dimmed field", ALL_ENTER, ATTR_DIMMED, 1},
+                          {"a field at its minimum", ALL_ENTER, 0, 0},
+                          {"a dimmed indicator", ALL_DECIMAL, ATTR_DIMMED, 1}};
+    int shade = 0;
+    for (const Case& c : cases) {
+        const int other = load(PANEL_ALL), panel = load(PANEL_ALL);
+        // Colours no field has had yet, the same on both panels.
+        QPalette colours = QApplication::palette();
+        colours.setColor(QPalette::Base, QColor(250, 250, 200 + ++shade));
+        for (int p : {other, panel}) {
+            static_cast<QWidget*>(UI_WidgetOf(p, 0))->setPalette(colours);
+            SetCtrlVal(p, c.control, 5.0);
+            DisplayPanel(p);
+        }
+        if (c.attribute != 0)
+            SetCtrlAttribute(other, c.control, c.attribute, c.value);
+        else
+            SetCtrlVal(other, c.control, static_cast<double>(c.value));
+        QPixmapCache::clear();
+        static_cast<QWidget*>(UI_WidgetOf(other, c.control))->grab();
+
+        auto* field = static_cast<QDoubleSpinBox*>(UI_WidgetOf(panel, c.control));
+        QDoubleSpinBox plain(field->parentWidget());
+        plain.setPalette(field->palette());
+        plain.setReadOnly(field->isReadOnly());
+        plain.setButtonSymbols(field->buttonSymbols());
+        plain.setLocale(field->locale());
+        plain.setDecimals(field->decimals());
+        plain.setRange(field->minimum(), field->maximum());
+        plain.setSuffix(field->suffix());
+        plain.setValue(field->value());
+        plain.setAlignment(field->alignment());
+        plain.setGeometry(field->geometry());
+        plain.show();
+        EXPECT_EQ(field->grab().toImage(), plain.grab().toImage()) << "after " << c.what;
+        DiscardPanel(other);
+        DiscardPanel(panel);
+    }
 }
 
 namespace {
