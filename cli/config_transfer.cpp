@@ -15,8 +15,7 @@
 #include "cli/errors.h"
 #include "link/link_settings.h"
 #include "meter/config_file.h"
-#include "meter/configuration.h"
-#include "meter/register_map.h"
+#include "meter/config_transfer.h"
 
 namespace kavro::cli {
 namespace {
@@ -24,30 +23,9 @@ namespace {
 // Every record the Configuration screen reads, in its order. 1, or -1 with
 // the failed request in `motivo`.
 int LeerConfiguracion(const Conexion& c, ConfigMedidor& config, std::string& motivo) {
-    float ct[LEN_CONF_CT], salidas[LEN_CONF_SALIDAS], demanda[LEN_CONF_DEMANDA], basica[LEN_CONF_BASICA], alarma[LEN_CONF_ALARMA];
-    if (Pruv_KAVRO_Conf_CT(c.puerto, c.unidad, ct, Telefono, c.tcpPuerto, c.ip) != 1 ||
-        Pruv_KAVRO_Leer_Salidas(c.puerto, c.unidad, salidas, Telefono, c.tcpPuerto, c.ip) != 1 ||
-        Pruv_KAVRO_Conf_Demanda(c.puerto, c.unidad, demanda, Telefono, c.tcpPuerto, c.ip) != 1 ||
-        Pruv_KAVRO_Conf_Basica(c.puerto, c.unidad, basica, Telefono, c.tcpPuerto, c.ip) != 1 ||
-        Pruv_KAVRO_Leer_Conf_Alarm(c.puerto, c.unidad, alarma, Telefono, c.tcpPuerto, c.ip) != 1) {
-        motivo = ExplicarUltimoFallo();
-        return -1;
-    }
-    ConfigDeRegistros(salidas, demanda, basica, alarma, ct, config);
-    return 1;
-}
-
-// One line per field that differs: "output_1.setpoint: 250.0 -> 12.5  (register 2131: 2500 -> 125)".
-std::vector<std::string> Diferencias(const ConfigMedidor& antes, const ConfigMedidor& despues) {
-    std::vector<std::string> v;
-    for (int i = 0; i < NUM_CAMPOS_CONFIG; ++i) {
-        if (antes.valores[i] == despues.valores[i]) continue;
-        const CampoConfig& campo = CampoConfiguracion(i);
-        v.push_back(NombreCampoConfig(campo) + ": " + TextoCampoConfig(campo, antes.valores[i]) + " -> " +
-                    TextoCampoConfig(campo, despues.valores[i]) + "  (" + DireccionCampoConfig(campo) + ": " +
-                    ValorRegistroCampoConfig(campo, antes.valores[i]) + " -> " + ValorRegistroCampoConfig(campo, despues.valores[i]) + ")");
-    }
-    return v;
+    if (LeerConfigMedidor(c.puerto, c.unidad, config, Telefono, c.tcpPuerto, c.ip) == 1) return 1;
+    motivo = ExplicarUltimoFallo();
+    return -1;
 }
 
 void Lineas(std::FILE* f, const std::vector<std::string>& lineas, const char* sangria) {
@@ -57,43 +35,6 @@ void Lineas(std::FILE* f, const std::vector<std::string>& lineas, const char* sa
 std::string DescribirEnlace(const Opciones& o) {
     if (o.enlace == Enlace::Tcp) return "tcp " + o.host + ":" + std::to_string(o.puertoTcp);
     return "serial " + (o.dispositivo.empty() ? "COM" + std::to_string(o.puertoSerie) : o.dispositivo);
-}
-
-// One group's writes. The rated currents: one circuit alone, or all at once.
-int EscribirGrupo(const Conexion& c, const ConfigMedidor& actual, const ConfigMedidor& nueva, GrupoConfig g) {
-    unsigned char forma[LEN_ESCRITURA_CT_TOTAL] = {};
-    switch (g) {
-    case GRUPO_SALIDAS:
-        FormaSalidas(nueva, forma);
-        return Pruv_KAVRO_Escribir_Config(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
-    case GRUPO_DEMANDA:
-        FormaDemanda(nueva, forma);
-        return Pruv_KAVRO_Guardar_Demanda(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
-    case GRUPO_ALARMAS:
-        FormaAlarma(nueva, forma);
-        return Pruv_KAVRO_Guardar_Alarma(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
-    case GRUPO_BASICA:
-        FormaBasica(nueva, forma);
-        return Pruv_KAVRO_Guardar_Config(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
-    case GRUPO_CORRIENTES: {
-        int distinto = 0, cuantos = 0;
-        const int primero = NUM_CAMPOS_CONFIG - CIRCUITOS;
-        for (int k = 1; k <= CIRCUITOS; ++k) {
-            if (actual.valores[primero + k - 1] != nueva.valores[primero + k - 1]) {
-                distinto = k;
-                ++cuantos;
-            }
-        }
-        if (cuantos == 1) {
-            FormaCT(nueva, distinto, forma);
-            return Pruv_KAVRO_Guardar_CT(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
-        }
-        FormaCTTotal(nueva, forma);
-        return Pruv_KAVRO_Guardar_CT_Total(c.puerto, c.unidad, forma, Telefono, c.tcpPuerto, c.ip);
-    }
-    case NUM_GRUPOS_CONFIG: break;
-    }
-    return -1;
 }
 
 bool LeerTexto(const std::string& archivo, std::string& texto, std::string& error) {
@@ -122,8 +63,7 @@ int ExportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
         return -1;
     }
     const std::string texto = EscribirArchivoConfig(
-        config, {"KAVRO meter configuration", "Read " + MarcaTiempo(std::chrono::system_clock::now()) + " from unit " +
-                                                   std::to_string(o.unidad) + " on " + DescribirEnlace(o)});
+        config, CabeceraArchivoConfig(MarcaTiempo(std::chrono::system_clock::now()), o.unidad, DescribirEnlace(o)));
     std::FILE* f = o.archivoConfig == "-" ? salida : std::fopen(o.archivoConfig.c_str(), "wb");
     if (f == nullptr) {
         std::fprintf(errores, "kavro-cli: cannot create %s: %s\n", o.archivoConfig.c_str(), std::strerror(errno));
@@ -160,7 +100,7 @@ int ImportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
         std::fprintf(errores, "kavro-cli: reading the present configuration failed, nothing was written: %s\n", motivo.c_str());
         return -1;
     }
-    const std::vector<std::string> cambios = Diferencias(actual, nueva);
+    const std::vector<std::string> cambios = DiferenciasConfig(actual, nueva);
     if (cambios.empty()) {
         std::fprintf(salida, "The meter already holds this configuration; nothing to write.\n");
         return 1;
@@ -178,7 +118,7 @@ int ImportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
     for (int g = 0; g < NUM_GRUPOS_CONFIG; ++g) {
         const auto grupo = static_cast<GrupoConfig>(g);
         if (!GrupoDifiere(actual, nueva, grupo)) continue;
-        if (EscribirGrupo(c, actual, nueva, grupo) != 1) {
+        if (EscribirGrupoConfig(c.puerto, c.unidad, actual, nueva, grupo, Telefono, c.tcpPuerto, c.ip) != 1) {
             fallido = grupo;
             motivo = ExplicarUltimoFallo();
             break;
@@ -199,7 +139,7 @@ int ImportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
                                                   : "nothing could be verified");
         return -1;
     }
-    const std::vector<std::string> resto = Diferencias(leida, nueva);
+    const std::vector<std::string> resto = DiferenciasConfig(leida, nueva);
     if (resto.empty() && fallido == NUM_GRUPOS_CONFIG) {
         std::fprintf(salida, "Read back: the meter holds the file's configuration.\n");
         return 1;

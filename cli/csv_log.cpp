@@ -53,17 +53,6 @@ std::string FilaHueco(const std::string& marcaTiempo) {
     return marcaTiempo + std::string(1 + 4 * CIRCUITOS, ',') + "\n";
 }
 
-std::string MarcaTiempo(std::chrono::system_clock::time_point t) {
-    const std::time_t segundos = std::chrono::system_clock::to_time_t(t);
-    const std::tm local = HoraLocal(segundos);
-    char fecha[32], zona[8];
-    std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &local);
-    std::strftime(zona, sizeof zona, "%z", &local);  // +0200
-    std::string z = zona;
-    if (z.size() == 5) z.insert(3, ":");
-    return fecha + z;
-}
-
 int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const volatile std::sig_atomic_t* parar,
               std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir, ResumenRegistro* resumen) {
     const bool salidaEstandar = r.archivo == "-";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/block_reads.h"
+#include "platform/local_time.h"  // MarcaTiempo
 
 namespace kavro::cli {
 
@@ -19,8 +20,6 @@ std::string FilaRegistro(const std::string& marcaTiempo, const Muestra& m);
 // The row that marks a gap: the time of the first failed read, every value
 // empty (as many fields as a data row).
 std::string FilaHueco(const std::string& marcaTiempo);
-// Local time in ISO 8601 with the UTC offset: 2024-05-01T12:00:05+02:00.
-std::string MarcaTiempo(std::chrono::system_clock::time_point t);
 
 // Pause before reopening the link after a failed read: it doubles with every
 // failed attempt of the same gap, from the first value up to the second.

@@ -1,6 +1,7 @@
 // Texts of the Configuration screen in the operator's language: the title,
 // two headings and the labels of the state indicators, the all-circuits
-// switch, the alarm values and the circuit selector.
+// switch, the alarm values, the circuit selector and the configuration file
+// buttons.
 #include "kavro_uir.h"
 #include "lang/labels.h"
 #include "lang/text_table.h"
@@ -18,4 +19,6 @@ void KAVRO_Poner_Etiquetas_CONFIGURACION(int panel, char** textos) {
     SetCtrlAttribute(panel, CONFIG_ALARMA_1, ATTR_LABEL_TEXT, textos[TXT_ALARMA_1]);
     SetCtrlAttribute(panel, CONFIG_CIRCUITO, ATTR_LABEL_TEXT, textos[TXT_CIRCUITO]);
     SetCtrlVal(panel, CONFIG_TITULO_ENTRADA, textos[TXT_ENTRADA]);
+    SetCtrlAttribute(panel, CONFIG_EXPORTAR, ATTR_LABEL_TEXT, textos[TXT_EXPORTAR_CONFIG]);
+    SetCtrlAttribute(panel, CONFIG_IMPORTAR, ATTR_LABEL_TEXT, textos[TXT_IMPORTAR_CONFIG]);
 }

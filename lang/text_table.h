@@ -114,6 +114,13 @@ enum EntradaTextoHerramientas {
     TXT_DISPOSITIVO_A_ASIGNAR = 542,
     TXT_RESULTADO_EXCEPCION = 543,
     TXT_SIN_ASIGNAR = 544,
+    // Configuration files on the Configuration screen.
+    TXT_EXPORTAR_CONFIG = 545,
+    TXT_IMPORTAR_CONFIG = 546,
+    TXT_CONFIG_NO_LEIDA = 547,           // the screen has not read the whole configuration
+    TXT_ARCHIVO_CONFIG_INVALIDO = 548,   // %1 the file; its problems follow, one a line
+    TXT_ARCHIVO_NO_LEE = 549,
+    TXT_CONFIG_LEIDA_DIFIERE = 550,      // read back after a save; "field: meter -> file" lines follow
 };
 
 // Builds the text table at start-up (font check, language choice, loading).

@@ -1,5 +1,6 @@
 #include "meter/config_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -164,6 +165,32 @@ void ConfigDeRegistros(const float* salidas, const float* demanda, const float* 
     for (int k = 1; k <= CIRCUITOS; ++k) c.valores[i++] = ValorCorriente(Slot(ct[k - 1]), Slot(ct[CIRCUITOS + k]));
 }
 
+void RegistrosDeConfig(const ConfigMedidor& c, float* salidas, float* demanda, float* basica, float* alarma, float* ct) {
+    auto slot = [&](int i) { return static_cast<float>(c.valores[i]); };
+    std::fill(ct, ct + LEN_CONF_CT, 0.0f);  // registers 2091 and 2125 are not part of it
+    int i = 0;
+    for (int k = 0; k < LEN_CONF_SALIDAS; ++k) salidas[k] = slot(i++);
+    for (int k : {0, 1, 3, 4, 5, 2}) demanda[k] = slot(i++);
+    alarma[0] = slot(i++);
+    alarma[1] = 0.0f;
+    alarma[2] = slot(i++);
+    for (int k = 0; k < LEN_CONF_BASICA; ++k) basica[k] = slot(i++);
+    for (int k = 1; k <= CIRCUITOS; ++k, ++i) {
+        ct[k - 1] = static_cast<float>(c.valores[i] & 0xFFFF);
+        ct[CIRCUITOS + k] = static_cast<float>(c.valores[i] >> 16);
+    }
+}
+
+int IndiceCampoConfig(const char* seccion, const char* clave) {
+    for (int i = 0; i < NUM_CAMPOS_CONFIG; ++i) {
+        const CampoConfig& campo = CampoConfiguracion(i);
+        if (std::string(campo.seccion) == seccion && std::string(campo.clave) == clave) return i;
+    }
+    return -1;
+}
+
+int IndiceCorrienteConfig(int circuito) { return PrimerCampo(GRUPO_CORRIENTES) + circuito - 1; }
+
 bool GrupoDifiere(const ConfigMedidor& a, const ConfigMedidor& b, GrupoConfig g) {
     for (int i = PrimerCampo(g); i < NUM_CAMPOS_CONFIG && CampoConfiguracion(i).grupo == g; ++i)
         if (a.valores[i] != b.valores[i]) return true;
@@ -213,6 +240,56 @@ void FormaCTTotal(const ConfigMedidor& c, unsigned char* forma) {
         Palabra(forma + 2 * k, c.valores[p + k] & 0xFFFF);
         Palabra(forma + 2 * CIRCUITOS + 1 + 2 * k, c.valores[p + k] >> 16);
     }
+}
+
+void ConfigDeForma(GrupoConfig g, const unsigned char* forma, ConfigMedidor& c) {
+    auto palabra = [forma](int byte) { return static_cast<std::uint32_t>((forma[byte] << 8) | forma[byte + 1]); };
+    std::uint32_t* v = c.valores + PrimerCampo(g);
+    switch (g) {
+    case GRUPO_SALIDAS:
+        for (int k = 0; k < LEN_CONF_SALIDAS; ++k) v[k] = palabra(2 * k);
+        break;
+    case GRUPO_DEMANDA:  // demand 1-5, then register 2126 (bytes 2-3)
+        v[0] = forma[0];
+        v[1] = forma[1];
+        v[5] = palabra(2);
+        v[2] = palabra(4);
+        v[3] = palabra(6);
+        v[4] = palabra(8);
+        break;
+    case GRUPO_ALARMAS:
+        v[0] = palabra(0);
+        v[1] = palabra(2);
+        break;
+    case GRUPO_BASICA:
+        v[0] = forma[0];
+        v[1] = forma[1];
+        v[2] = palabra(2);
+        break;
+    case GRUPO_CORRIENTES:
+    case NUM_GRUPOS_CONFIG: break;
+    }
+}
+
+void CopiarGrupoConfig(const ConfigMedidor& desde, GrupoConfig g, ConfigMedidor& hacia) {
+    for (int i = PrimerCampo(g); i < NUM_CAMPOS_CONFIG && CampoConfiguracion(i).grupo == g; ++i)
+        hacia.valores[i] = desde.valores[i];
+}
+
+std::vector<std::string> DiferenciasConfig(const ConfigMedidor& antes, const ConfigMedidor& despues) {
+    std::vector<std::string> v;
+    for (int i = 0; i < NUM_CAMPOS_CONFIG; ++i) {
+        if (antes.valores[i] == despues.valores[i]) continue;
+        const CampoConfig& campo = CampoConfiguracion(i);
+        v.push_back(NombreCampoConfig(campo) + ": " + TextoCampoConfig(campo, antes.valores[i]) + " -> " +
+                    TextoCampoConfig(campo, despues.valores[i]) + "  (" + DireccionCampoConfig(campo) + ": " +
+                    ValorRegistroCampoConfig(campo, antes.valores[i]) + " -> " + ValorRegistroCampoConfig(campo, despues.valores[i]) + ")");
+    }
+    return v;
+}
+
+std::vector<std::string> CabeceraArchivoConfig(const std::string& marcaTiempo, int unidad, const std::string& enlace) {
+    return {"KAVRO meter configuration", "Read " + marcaTiempo + " from unit " + std::to_string(unidad) + " on " + enlace};
 }
 
 std::string NombreCampoConfig(const CampoConfig& campo) { return std::string(campo.seccion) + "." + campo.clave; }

@@ -52,6 +52,13 @@ constexpr std::uint32_t ValorCorriente(unsigned digitos, unsigned decimales) { r
 // From the records the configuration reads return (meter/configuration.h).
 void ConfigDeRegistros(const float* salidas, const float* demanda, const float* basica, const float* alarma,
                        const float* ct, ConfigMedidor& c);
+// Back to those records, as the reads would return them (the alarm record's
+// register 2050, not part of a configuration, as 0).
+void RegistrosDeConfig(const ConfigMedidor& c, float* salidas, float* demanda, float* basica, float* alarma, float* ct);
+// Index of a field by section and name ("demand", "register_2126"), -1 if none.
+int IndiceCampoConfig(const char* seccion, const char* clave);
+// Index of circuit n's (1-33) rated current.
+int IndiceCorrienteConfig(int circuito);
 // Whether two configurations differ in a group's fields.
 bool GrupoDifiere(const ConfigMedidor& a, const ConfigMedidor& b, GrupoConfig g);
 
@@ -62,6 +69,11 @@ void FormaAlarma(const ConfigMedidor& c, unsigned char* forma);
 void FormaBasica(const ConfigMedidor& c, unsigned char* forma);
 void FormaCT(const ConfigMedidor& c, int circuito, unsigned char* forma);
 void FormaCTTotal(const ConfigMedidor& c, unsigned char* forma);
+// The other way: a group's fields from its write form (outputs, demand,
+// alarms or basic settings; the rated currents have none of one piece).
+void ConfigDeForma(GrupoConfig g, const unsigned char* forma, ConfigMedidor& c);
+// Copies a group's fields from one configuration to another.
+void CopiarGrupoConfig(const ConfigMedidor& desde, GrupoConfig g, ConfigMedidor& hacia);
 
 // "output_1.setpoint", "rated_current.circuit_1".
 std::string NombreCampoConfig(const CampoConfig& campo);
@@ -74,6 +86,13 @@ std::string RegistrosCampoConfig(const CampoConfig& campo, std::uint32_t valor);
 std::string DireccionCampoConfig(const CampoConfig& campo);
 // Its register value alone: "125"; a rated current's "1500, 1" (digits, places).
 std::string ValorRegistroCampoConfig(const CampoConfig& campo, std::uint32_t valor);
+
+// One line per field that differs: "output_1.setpoint: 250.0 -> 12.5  (register 2131: 2500 -> 125)".
+std::vector<std::string> DiferenciasConfig(const ConfigMedidor& antes, const ConfigMedidor& despues);
+
+// The comment lines a file starts with: where and when it was read.
+// "KAVRO meter configuration", "Read 2026-05-01T12:00:05+02:00 from unit 1 on tcp 192.0.2.10:502".
+std::vector<std::string> CabeceraArchivoConfig(const std::string& marcaTiempo, int unidad, const std::string& enlace);
 
 // The whole file. `cabecera`: comment lines to put first (each without "# ").
 std::string EscribirArchivoConfig(const ConfigMedidor& c, const std::vector<std::string>& cabecera);

@@ -3,6 +3,7 @@
 // that were read from the meter when the screen opened are written back, and
 // nothing is sent while any value lies outside what its register holds.
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "kavro_uir.h"
@@ -35,6 +36,7 @@ using Escritura = int (*)(int, std::uint8_t, const unsigned char*, const char*, 
 
 struct Registro {
     const char* nombre;
+    kavro::GrupoConfig grupo;
     const bool* leido;
     const Campo* campos;
     int cantidad;
@@ -70,12 +72,12 @@ constexpr Campo CAMPOS_BASICA[] = {
 
 // In the order they are written.
 const Registro REGISTROS[] = {
-    {"Digital outputs", &Leida_ConfSalidas, CAMPOS_SALIDAS, 12, kavro::LEN_ESCRITURA_SALIDAS,
+    {"Digital outputs", kavro::GRUPO_SALIDAS, &Leida_ConfSalidas, CAMPOS_SALIDAS, 12, kavro::LEN_ESCRITURA_SALIDAS,
      Pruv_KAVRO_Escribir_Config},
-    {"Demand settings", &Leida_ConfDemanda, CAMPOS_DEMANDA, 5, kavro::LEN_ESCRITURA_DEMANDA,
+    {"Demand settings", kavro::GRUPO_DEMANDA, &Leida_ConfDemanda, CAMPOS_DEMANDA, 5, kavro::LEN_ESCRITURA_DEMANDA,
      Pruv_KAVRO_Guardar_Demanda},
-    {"Alarms", &Leida_ConfAlarma, CAMPOS_ALARMA, 2, kavro::LEN_ESCRITURA_ALARMA, Pruv_KAVRO_Guardar_Alarma},
-    {"Basic settings", &Leida_ConfBasica, CAMPOS_BASICA, 3, kavro::LEN_ESCRITURA_BASICA, Pruv_KAVRO_Guardar_Config},
+    {"Alarms", kavro::GRUPO_ALARMAS, &Leida_ConfAlarma, CAMPOS_ALARMA, 2, kavro::LEN_ESCRITURA_ALARMA, Pruv_KAVRO_Guardar_Alarma},
+    {"Basic settings", kavro::GRUPO_BASICA, &Leida_ConfBasica, CAMPOS_BASICA, 3, kavro::LEN_ESCRITURA_BASICA, Pruv_KAVRO_Guardar_Config},
 };
 constexpr int NUM_REGISTROS = 4;
 constexpr int LARGO_MAXIMO = kavro::LEN_ESCRITURA_SALIDAS;
@@ -147,8 +149,18 @@ int KAVRO_Validar_Config_Reles(int panel, int, int event, void*, int, int) {
                                   .c_str());
         return 0;
     }
-    formas[1][2] = static_cast<unsigned char>((Demanda_Registro_2126 >> 8) & 0xFF);
-    formas[1][3] = static_cast<unsigned char>(Demanda_Registro_2126 & 0xFF);
+    // Register 2126: as read at opening, or as an imported file gives it.
+    const unsigned registro2126 = Importacion_Pendiente
+                                      ? Config_Importada.valores[kavro::IndiceCampoConfig("demand", "register_2126")]
+                                      : Demanda_Registro_2126;
+    formas[1][2] = static_cast<unsigned char>((registro2126 >> 8) & 0xFF);
+    formas[1][3] = static_cast<unsigned char>(registro2126 & 0xFF);
+    if (Importacion_Pendiente) {
+        kavro::ConfigMedidor nueva = Config_Importada;  // with the file's rated currents
+        for (int r = 0; r < NUM_REGISTROS; ++r) kavro::ConfigDeForma(REGISTROS[r].grupo, formas[r], nueva);
+        GuardarConfigImportada(panel, nueva);
+        return 0;
+    }
 
     // Every record is tried even after a failure, as each stands alone.
     std::string fallidos;
@@ -159,8 +171,12 @@ int KAVRO_Validar_Config_Reles(int panel, int, int event, void*, int, int) {
             Agregar(omitidos, registro.nombre);
             continue;
         }
-        if (registro.escribir(Puerto, Identidad, formas[r], Telefono, TCP_Puerto, IP) != 1)
+        if (registro.escribir(Puerto, Identidad, formas[r], Telefono, TCP_Puerto, IP) != 1) {
             Agregar(fallidos, registro.nombre);
+            continue;
+        }
+        kavro::ConfigDeForma(registro.grupo, formas[r], Config_Leida);  // what the meter now holds
+        Hora_Config_Leida = std::time(nullptr);
     }
 
     if (fallidos.empty() && omitidos.empty()) return 0;

@@ -19,6 +19,10 @@ bool Leida_ConfDemanda = false;
 bool Leida_ConfBasica = false;
 bool Leida_ConfAlarma = false;
 unsigned Demanda_Registro_2126 = 0;
+kavro::ConfigMedidor Config_Leida{};
+std::time_t Hora_Config_Leida = 0;
+bool Importacion_Pendiente = false;
+kavro::ConfigMedidor Config_Importada{};
 
 int Panel_Configuracion = 0;
 
@@ -53,7 +57,51 @@ void CambiarItem(int panel, const ControlesSalida& ids) {
     for (const int control : ids.ajustes) SetCtrlAttribute(panel, control, ATTR_DIMMED, dim);
 }
 
+void MostrarDemanda(int panel, const float* demanda) {
+    const int controles[6] = {CONFIG_DEMANDA_0, CONFIG_DEMANDA_1, 0, CONFIG_DEMANDA_3, CONFIG_DEMANDA_4, CONFIG_DEMANDA_5};
+    for (int k = 0; k < kavro::LEN_CONF_DEMANDA; ++k)
+        if (controles[k] != 0) SetCtrlVal(panel, controles[k], static_cast<int>(static_cast<unsigned>(demanda[k])));
+}
+
+void MostrarBasica(int panel, const float* basica) {
+    const int controles[3] = {CONFIG_BASICA_0, CONFIG_BASICA_1, CONFIG_BASICA_2};
+    for (int k = 0; k < kavro::LEN_CONF_BASICA; ++k)
+        SetCtrlVal(panel, controles[k], static_cast<int>(static_cast<unsigned>(basica[k])));
+}
+
+void MostrarAlarma(int panel, const float* alarma) {
+    // Tenths of a volt: 2300 -> 230.0.
+    SetCtrlVal(panel, CONFIG_ALARMA_1, static_cast<double>(alarma[0]) * 0.1);
+    SetCtrlVal(panel, CONFIG_ALARMA_2, static_cast<double>(alarma[2]) * 0.1);
+}
+
 }  // namespace
+
+bool ConfiguracionLeida() { return Leida_ConfSalidas && Leida_ConfDemanda && Leida_ConfBasica && Leida_ConfAlarma; }
+
+kavro::ConfigMedidor ConfigDelMedidor() {
+    kavro::ConfigMedidor c = Config_Leida;
+    for (int n = 1; n <= kavro::CIRCUITOS; ++n)
+        c.valores[kavro::IndiceCorrienteConfig(n)] =
+            kavro::ValorCorriente(static_cast<unsigned>(tabla_CT[n - 1]), static_cast<unsigned>(tabla_CT[33 + n]));
+    return c;
+}
+
+void MostrarConfiguracion(int panel, const kavro::ConfigMedidor& c) {
+    ConfSalidas salidas{};
+    ConfDemanda demanda{};
+    ConfBasica basica{};
+    ConfAlarma alarma{};
+    ConfCT ct{};
+    kavro::RegistrosDeConfig(c, salidas, demanda, basica, alarma, ct);
+    for (int n = 0; n < 2; ++n) {
+        MostrarAjustesSalida(panel, SALIDAS[n], salidas + n * kavro::SALIDA_AJUSTES);
+        CambiarItem(panel, SALIDAS[n]);  // an item of 4 or less undims the offsets again
+    }
+    MostrarDemanda(panel, demanda);
+    MostrarBasica(panel, basica);
+    MostrarAlarma(panel, alarma);
+}
 
 int KAVRO_CONF(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
@@ -62,6 +110,7 @@ int KAVRO_CONF(int panel, int, int event, void*, int, int) {
     if (nuevo < 0) return 0;  // the calling window is back and the fault shown
     Panel_Configuracion = nuevo;
     Leida_ConfSalidas = Leida_ConfDemanda = Leida_ConfBasica = Leida_ConfAlarma = false;
+    Importacion_Pendiente = false;
     if (Pruv_KAVRO_Conf_CT(Puerto, Identidad, tabla_CT, Telefono, TCP_Puerto, IP) != 1) {
         CerrarPanel(Panel_Configuracion, Panel_Llamante);
         Panel_Configuracion = 0;
@@ -85,18 +134,13 @@ int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
 
     ConfDemanda demanda{};
     if (Pruv_KAVRO_Conf_Demanda(Puerto, Identidad, demanda, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
-    const int controlesDemanda[6] = {CONFIG_DEMANDA_0, CONFIG_DEMANDA_1, 0, CONFIG_DEMANDA_3, CONFIG_DEMANDA_4,
-                                     CONFIG_DEMANDA_5};
-    for (int k = 0; k < kavro::LEN_CONF_DEMANDA; ++k)
-        if (controlesDemanda[k] != 0) SetCtrlVal(panel, controlesDemanda[k], static_cast<int>(static_cast<unsigned>(demanda[k])));
+    MostrarDemanda(panel, demanda);
     Demanda_Registro_2126 = static_cast<unsigned>(demanda[2]);
     Leida_ConfDemanda = true;
 
     ConfBasica basica{};
     if (Pruv_KAVRO_Conf_Basica(Puerto, Identidad, basica, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
-    const int controlesBasica[3] = {CONFIG_BASICA_0, CONFIG_BASICA_1, CONFIG_BASICA_2};
-    for (int k = 0; k < kavro::LEN_CONF_BASICA; ++k)
-        SetCtrlVal(panel, controlesBasica[k], static_cast<int>(static_cast<unsigned>(basica[k])));
+    MostrarBasica(panel, basica);
     Leida_ConfBasica = true;
 
     MostrarCorrienteCircuito(panel, 1);
@@ -112,10 +156,10 @@ int KAVRO_Confi_timeloop(int panel, int, int event, void*, int, int) {
 
     ConfAlarma alarma{};
     if (Pruv_KAVRO_Leer_Conf_Alarm(Puerto, Identidad, alarma, Telefono, TCP_Puerto, IP) != 1) return FinDeLectura(panel);
-    // Tenths of a volt: 2300 -> 230.0.
-    SetCtrlVal(panel, CONFIG_ALARMA_1, static_cast<double>(alarma[0]) * 0.1);
-    SetCtrlVal(panel, CONFIG_ALARMA_2, static_cast<double>(alarma[2]) * 0.1);
+    MostrarAlarma(panel, alarma);
     Leida_ConfAlarma = true;
+    kavro::ConfigDeRegistros(salidas, demanda, basica, alarma, tabla_CT, Config_Leida);
+    Hora_Config_Leida = std::time(nullptr);
     LineaDeEstado_LecturaCorrecta(panel);
     return 0;
 }

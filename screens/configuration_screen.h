@@ -3,6 +3,9 @@
 // input-current editor and the save of the other settings.
 #pragma once
 
+#include <ctime>
+
+#include "meter/config_file.h"
 #include "meter/configuration.h"
 
 // The Configuration panel while the screen is open, else 0.
@@ -25,6 +28,30 @@ extern bool Leida_ConfAlarma;
 // and the demand write sends it back unchanged.
 extern unsigned Demanda_Registro_2126;
 
+// The outputs, demand, alarms and basic settings as last read from the meter,
+// kept to what the meter acknowledged after each save, and when that was (its
+// rated currents are not kept here: they are tabla_CT's). Complete once every
+// record has been read (ConfiguracionLeida).
+extern kavro::ConfigMedidor Config_Leida;
+extern std::time_t Hora_Config_Leida;
+bool ConfiguracionLeida();
+// What the screen knows the meter holds: Config_Leida with tabla_CT's currents.
+kavro::ConfigMedidor ConfigDelMedidor();
+
+// A configuration file imported into the fields and not saved yet. Its rated
+// currents are what the editor shows per circuit while it waits, and what the
+// next save writes with the other settings; a circuit saved on its own in the
+// meantime takes the value saved.
+extern bool Importacion_Pendiente;
+extern kavro::ConfigMedidor Config_Importada;
+
+// Shows a configuration's outputs, demand, basic settings and alarms in the
+// fields (its rated currents are the editor's).
+void MostrarConfiguracion(int panel, const kavro::ConfigMedidor& c);
+// After a save of an imported file: writes each group of `nueva` that differs
+// from what the meter holds, in the save order, then reads everything back.
+void GuardarConfigImportada(int panel, const kavro::ConfigMedidor& nueva);
+
 // The rated current of circuit n (1-33) from the cache: digits / 10^places.
 double CorrienteCircuitoCache(int circuito);
 // Shows circuit n's rated current in CONFIG_CORRIENTE. A value the field
@@ -41,4 +68,6 @@ int KAVRO_Terminar_programa_config(int panel, int control, int event, void* call
 int KAVRO_Cambiar_Circuito(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int KAVRO_guardar_CT(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int KAVRO_all_circuits(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Exportar_Config(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int KAVRO_Importar_Config(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int KAVRO_Validar_Config_Reles(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -46,6 +46,16 @@ unsigned DigitosCache(int circuito) { return static_cast<unsigned>(tabla_CT[circ
 unsigned DecimalesCache(int circuito) { return static_cast<unsigned>(tabla_CT[33 + circuito]); }
 std::string CorrienteCache(int circuito) { return CorrienteTexto(DigitosCache(circuito), DecimalesCache(circuito)); }
 
+// What the field shows: the meter's value, or an imported file's while it waits to be saved.
+unsigned DigitosMostrados(int circuito) {
+    return Importacion_Pendiente ? Config_Importada.valores[kavro::IndiceCorrienteConfig(circuito)] & 0xFFFFu
+                                 : DigitosCache(circuito);
+}
+unsigned DecimalesMostrados(int circuito) {
+    return Importacion_Pendiente ? Config_Importada.valores[kavro::IndiceCorrienteConfig(circuito)] >> 16
+                                 : DecimalesCache(circuito);
+}
+
 // One rated current for one circuit, or each circuit its own for all of them.
 struct Forma {
     unsigned digitos[kavro::CIRCUITOS];
@@ -80,6 +90,9 @@ Resultado Escribir(int circuito, const Forma& forma) {
     for (int c = primero; c <= ultimo; ++c) {
         if (digitosEscritos) tabla_CT[c - 1] = static_cast<float>(forma.digitos[c - 1]);
         if (resultado == 1) tabla_CT[33 + c] = static_cast<float>(forma.decimales[c - 1]);
+        // A pending imported file takes what was saved here: its own save must not undo it.
+        if (digitosEscritos && Importacion_Pendiente)
+            Config_Importada.valores[kavro::IndiceCorrienteConfig(c)] = kavro::ValorCorriente(DigitosCache(c), DecimalesCache(c));
     }
     return resultado == 1 ? ESCRITO : digitosEscritos ? SOLO_DIGITOS : NADA_ESCRITO;
 }
@@ -158,8 +171,8 @@ double CorrienteCircuitoCache(int circuito) {
 
 void MostrarCorrienteCircuito(int panel, int circuito) {
     circuitoMostrado = circuito;
-    corrienteMostrada = CorrienteCircuitoCache(circuito);
-    mostradaInexacta = !CorrienteEnMilesimas(DigitosCache(circuito), DecimalesCache(circuito));
+    corrienteMostrada = ValorCorrienteCT(DigitosMostrados(circuito), DecimalesMostrados(circuito));
+    mostradaInexacta = !CorrienteEnMilesimas(DigitosMostrados(circuito), DecimalesMostrados(circuito));
     SetCtrlVal(panel, CONFIG_CORRIENTE, corrienteMostrada);
     // The field keeps its own rounding of the value: compare with that.
     GetCtrlVal(panel, CONFIG_CORRIENTE, &corrienteMostrada);
@@ -211,9 +224,11 @@ int KAVRO_guardar_CT(int panel, int, int event, void*, int, int) {
     if (mostradaInexacta && corriente == corrienteMostrada) {
         MessagePopup(TITULO_ERROR,
                      Lineas({TextoConValores(TXT_CT_NO_MOSTRABLE,
-                                             {std::to_string(circuitoMostrado), CorrienteCache(circuitoMostrado),
-                                              std::to_string(DigitosCache(circuitoMostrado)),
-                                              std::to_string(DecimalesCache(circuitoMostrado))}),
+                                             {std::to_string(circuitoMostrado),
+                                              CorrienteTexto(DigitosMostrados(circuitoMostrado),
+                                                             DecimalesMostrados(circuitoMostrado)),
+                                              std::to_string(DigitosMostrados(circuitoMostrado)),
+                                              std::to_string(DecimalesMostrados(circuitoMostrado))}),
                              TextoConValores(TXT_NADA_ESCRITO, {})})
                          .c_str());
         return 0;

@@ -225,6 +225,31 @@ TEXTS = {
           "Dispositivo da assegnare"),
     543: ("excepción", "exception", "Ausnahme", "exceção", "eccezione"),
     544: ("Sin asignar", "Not mapped", "Nicht zugeordnet", "Sem atribuição", "Non assegnato"),
+    # Configuration files on the Configuration screen (545-550).
+    545: ("Exportar a archivo…", "Export to file…", "In Datei exportieren…", "Exportar para ficheiro…",
+          "Esporta su file…"),
+    546: ("Importar de archivo…", "Import from file…", "Aus Datei importieren…", "Importar de ficheiro…",
+          "Importa da file…"),
+    547: ("La pantalla aún no ha leído toda la configuración del medidor. Cierre y vuelva a abrir la pantalla "
+          "para leerla.",
+          "The screen has not read the meter's whole configuration yet. Close and reopen the screen to read it.",
+          "Die Anzeige hat die Konfiguration des Zählers noch nicht vollständig gelesen. Schließen Sie die Anzeige "
+          "und öffnen Sie sie erneut, um sie zu lesen.",
+          "O ecrã ainda não leu toda a configuração do medidor. Feche e volte a abrir o ecrã para a ler.",
+          "La schermata non ha ancora letto tutta la configurazione del contatore. Chiudere e riaprire la "
+          "schermata per leggerla."),
+    548: ("%1 no es un archivo de configuración válido. No se ha cambiado ningún campo:",
+          "%1 is not a valid configuration file. No field was changed:",
+          "%1 ist keine gültige Konfigurationsdatei. Kein Feld wurde geändert:",
+          "%1 não é um ficheiro de configuração válido. Nenhum campo foi alterado:",
+          "%1 non è un file di configurazione valido. Nessun campo è stato modificato:"),
+    549: ("No se puede leer el archivo", "The file cannot be read", "Die Datei kann nicht gelesen werden",
+          "Não é possível ler o ficheiro", "Impossibile leggere il file"),
+    550: ("Leídos de nuevo, estos ajustes del medidor difieren del archivo (medidor -> archivo):",
+          "Read back, these settings of the meter differ from the file (meter -> file):",
+          "Erneut gelesen, weichen diese Einstellungen des Zählers von der Datei ab (Zähler -> Datei):",
+          "Lidos de novo, estes ajustes do medidor diferem do ficheiro (medidor -> ficheiro):",
+          "Riletti, queste impostazioni del contatore differiscono dal file (contatore -> file):"),
 }
 
 

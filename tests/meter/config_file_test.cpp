@@ -2,6 +2,9 @@
 // that every wrong field is found, and the write forms built from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,40 @@ TEST(ArchivoConfig, GroupsFollowTheSaveOrder) {
         }
     // Fields come group by group, in the order the screen saves.
     for (int i = 1; i < NUM_CAMPOS_CONFIG; ++i) EXPECT_LE(CampoConfiguracion(i - 1).grupo, CampoConfiguracion(i).grupo);
+}
+
+// The screen shows a configuration from records and rebuilds it from the
+// write forms of its fields: both ways give back every field.
+TEST(ArchivoConfig, RecordsAndWriteFormsGiveEveryFieldBack) {
+    const ConfigMedidor c = Ejemplo();
+    float salidas[LEN_CONF_SALIDAS], demanda[LEN_CONF_DEMANDA], basica[LEN_CONF_BASICA], alarma[LEN_CONF_ALARMA],
+        ct[LEN_CONF_CT];
+    RegistrosDeConfig(c, salidas, demanda, basica, alarma, ct);
+    EXPECT_EQ(demanda[2], 4660.0f);  // register 2126
+    EXPECT_EQ(alarma[2], 1950.0f);
+    EXPECT_EQ(ct[CIRCUITOS + 7], 7.0f);  // circuit 7's places
+    ConfigMedidor deRegistros;
+    ConfigDeRegistros(salidas, demanda, basica, alarma, ct, deRegistros);
+    EXPECT_TRUE(std::equal(std::begin(c.valores), std::end(c.valores), std::begin(deRegistros.valores)));
+
+    ConfigMedidor deFormas = Ejemplo();
+    for (std::uint32_t& v : deFormas.valores) v = 0;
+    unsigned char forma[LEN_ESCRITURA_SALIDAS] = {};
+    const struct {
+        GrupoConfig grupo;
+        void (*construir)(const ConfigMedidor&, unsigned char*);
+    } grupos[] = {{GRUPO_SALIDAS, FormaSalidas}, {GRUPO_DEMANDA, FormaDemanda}, {GRUPO_ALARMAS, FormaAlarma}, {GRUPO_BASICA, FormaBasica}};
+    for (const auto& g : grupos) {
+        g.construir(c, forma);
+        ConfigDeForma(g.grupo, forma, deFormas);
+        EXPECT_FALSE(GrupoDifiere(c, deFormas, g.grupo)) << g.grupo;
+    }
+    EXPECT_TRUE(GrupoDifiere(c, deFormas, GRUPO_CORRIENTES));  // no form of one piece: left alone
+    CopiarGrupoConfig(c, GRUPO_CORRIENTES, deFormas);
+    EXPECT_TRUE(std::equal(std::begin(c.valores), std::end(c.valores), std::begin(deFormas.valores)));
+    EXPECT_EQ(IndiceCampoConfig("demand", "register_2126"), IndiceCorrienteConfig(1) - 6);
+    EXPECT_EQ(NombreCampoConfig(CampoConfiguracion(IndiceCorrienteConfig(33))), "rated_current.circuit_33");
+    EXPECT_EQ(IndiceCampoConfig("demand", "register_2127"), -1);
 }
 
 }  // namespace
