@@ -225,6 +225,12 @@ TEXTS = {
           "Dispositivo da assegnare"),
     543: ("excepción", "exception", "Ausnahme", "exceção", "eccezione"),
     544: ("Sin asignar", "Not mapped", "Nicht zugeordnet", "Sem atribuição", "Non assegnato"),
+    # The measurement screens' values as CSV (551-559): the two buttons, and
+    # an output contact's state in the Status screen's CSV.
+    551: ("Copiar CSV", "Copy CSV", "CSV kopieren", "Copiar CSV", "Copia CSV"),
+    552: ("Guardar CSV…", "Save CSV…", "CSV speichern…", "Guardar CSV…", "Salva CSV…"),
+    553: ("cerrada", "closed", "geschlossen", "fechada", "chiusa"),
+    554: ("abierta", "open", "offen", "aberta", "aperta"),
 }
 
 
