@@ -11,37 +11,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "platform/ui_qt_internal.h"
 
 namespace uiqt {
 namespace {
-
-// The keys taken in one scope: a window (its menu bar titles and buttons) or
-// one menu (its items).
-class Scope {
-public:
-    // Where the mark goes in `plain`: the first letter or digit that no
-    // earlier caption of the scope took, a plain ASCII one if there is any (a
-    // key on every keyboard), else any; -1 when every one is taken.
-    qsizetype pick(const QString& plain) {
-        for (const bool asciiOnly : {true, false}) {
-            for (qsizetype i = 0; i < plain.size(); ++i) {
-                const QChar ch = plain[i];
-                if (!ch.isLetterOrNumber() || (asciiOnly && ch.unicode() > 0x7F)) continue;
-                const QString key = QString(ch).toUpper();
-                if (taken_.contains(key)) continue;
-                taken_ << key;
-                return i;
-            }
-        }
-        return -1;
-    }
-
-private:
-    QStringList taken_;
-};
 
 // The caption of `plain` with the mark before character `at` (none for -1).
 QString marked(const QString& plain, qsizetype at) {
@@ -55,20 +33,94 @@ QString marked(const QString& plain, qsizetype at) {
     return out;
 }
 
-template <typename Item>
-void mark(Item* item, Scope& scope) {
-    const QString plain = uncaption(item->text());
-    const QString text = marked(plain, scope.pick(plain));
-    if (item->text() != text) item->setText(text);
-}
+// The letters of one scope: a window (its menu bar titles and buttons) or one
+// menu (its items). Every caption gets a letter of its own when the letters
+// allow it: each takes the first free letter or digit of its text (a plain
+// ASCII one first, a key on every keyboard); one that finds all of its letters
+// taken has an earlier caption move to another of its own.
+class Scope {
+public:
+    template <typename Item>
+    void add(Item* item) {
+        const QString plain = uncaption(item->text());
+        entries_.push_back({plain, [item](const QString& text) {
+                                if (item->text() != text) item->setText(text);
+                            }});
+    }
+
+    void apply() {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (take(i)) continue;
+            std::set<QString> visited;
+            augment(i, visited);
+        }
+        for (const Entry& e : entries_) e.set(marked(e.plain, e.at));
+    }
+
+private:
+    struct Entry {
+        QString plain;
+        std::function<void(const QString&)> set;
+        qsizetype at = -1;
+    };
+
+    // The candidate positions of a caption, in order of preference.
+    static std::vector<qsizetype> candidates(const QString& plain) {
+        std::vector<qsizetype> out;
+        for (const bool ascii : {true, false})
+            for (qsizetype i = 0; i < plain.size(); ++i)
+                if (plain[i].isLetterOrNumber() && (plain[i].unicode() <= 0x7F) == ascii) out.push_back(i);
+        return out;
+    }
+    static QString key(const Entry& e, qsizetype at) { return QString(e.plain[at]).toUpper(); }
+
+    // A free letter that is not one of `excluded` (the letters being moved).
+    bool take(std::size_t i, const std::set<QString>& excluded = {}) {
+        for (qsizetype at : candidates(entries_[i].plain)) {
+            const QString k = key(entries_[i], at);
+            if (owner_.count(k) != 0 || excluded.count(k) != 0) continue;
+            owner_[k] = i;
+            entries_[i].at = at;
+            return true;
+        }
+        return false;
+    }
+
+    // Gives caption i a letter that another caption holds, when that one
+    // can move to a letter of its own (depth first over the letters).
+    bool augment(std::size_t i, std::set<QString>& visited) {
+        for (qsizetype at : candidates(entries_[i].plain)) {
+            const QString k = key(entries_[i], at);
+            if (!visited.insert(k).second) continue;
+            auto held = owner_.find(k);
+            const bool free = held == owner_.end();
+            if (!free) {
+                const std::size_t other = held->second;
+                owner_.erase(held);
+                if (!take(other, visited) && !augment(other, visited)) {
+                    owner_[k] = other;
+                    continue;
+                }
+            }
+            owner_[k] = i;
+            entries_[i].at = at;
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<Entry> entries_;
+    std::map<QString, std::size_t> owner_;
+};
 
 void markMenu(QMenu* menu) {
     Scope scope;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
-        mark(action, scope);
+        scope.add(action);
         if (action->menu() != nullptr) markMenu(action->menu());
     }
+    scope.apply();
 }
 
 }  // namespace
@@ -78,7 +130,7 @@ void assignMnemonics(QWidget* window) {
     Scope scope;
     if (auto* bar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) {
         for (QAction* action : bar->actions()) {
-            mark(action, scope);
+            scope.add(action);
             if (action->menu() != nullptr) markMenu(action->menu());
         }
     }
@@ -88,7 +140,8 @@ void assignMnemonics(QWidget* window) {
     std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
         return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
     });
-    for (const auto& [at, button] : buttons) mark(button, scope);
+    for (const auto& [at, button] : buttons) scope.add(button);
+    scope.apply();
 }
 
 void refreshMnemonics(QWidget* widget) {

@@ -63,6 +63,13 @@ TEST_F(Mnemonics, ShownCaptionsGetFreeLettersAndReadBackAsSet) {
     EXPECT_EQ(MenuAction(panel, MENU_AYUDA)->text(), "&Extras && help");
     EXPECT_EQ(button->text(), "Fe&tch") << "the menu came first and took E";
 
+    // A caption whose letters are all taken has an earlier one move over.
+    ASSERT_EQ(SetCtrlAttribute(panel, ALL_BOTON, ATTR_LABEL_TEXT, "E-F"), 0);
+    EXPECT_EQ(button->text(), "&E-F");
+    EXPECT_EQ(MenuAction(panel, MENU_AYUDA)->text(), "E&xtras && help");
+    EXPECT_EQ(MenuAction(panel, MENU_ARCHIVO)->text(), "&File");
+    ASSERT_EQ(SetCtrlAttribute(panel, ALL_BOTON, ATTR_LABEL_TEXT, "Fetch"), 0);
+
     // Alt+letter presses the button, and opens the menu.
     events().clear();
     QTest::keyClick(window, Qt::Key_T, Qt::AltModifier);
