@@ -123,6 +123,15 @@ enum EntradaTextoHerramientas {
     TXT_CONFIG_LEIDA_DIFIERE = 550,      // read back after a save; "field: meter -> file" lines follow
 };
 
+// The measurement screens' values as CSV: copy and save, and an output
+// contact's state in words.
+enum EntradaTextoCSV {
+    TXT_COPIAR_CSV = 551,
+    TXT_GUARDAR_CSV = 552,
+    TXT_SALIDA_CERRADA = 553,
+    TXT_SALIDA_ABIERTA = 554,
+};
+
 // Builds the text table at start-up (font check, language choice, loading).
 // Returns the table, also stored in etiqueta, or nullptr when the program must
 // stop (a message has been shown, or the operator quit the language dialog).

@@ -203,6 +203,21 @@ int FileSelectPopup(const char* defaultName, const char* filter, const char* tit
 using FileSelectHookPtr = int (*)(int save, const char* title, char* path, std::size_t size);
 void UI_SetFileSelectHook(FileSelectHookPtr hook);
 
+// ---- Readings as text (copying and exporting) ----------------------------------
+// What a control shows as its value, as text (Windows-1252): a numeric
+// field's number without its unit, a LED's "1" or "0", a string or text
+// control's text, a picture's image file name. "" for a value the program has
+// not given yet: a numeric field's dash, a LED or picture as the resource file
+// left it.
+int UI_GetShownValue(int panel, int control, char* text, std::size_t size);
+// A numeric field's unit, shown after its number ("" when it has none).
+int UI_GetUnits(int panel, int control, char* text, std::size_t size);
+// A table cell as shown, "" before its first value; row 0 gives the column's
+// label (the circuit number), column 0 the row's label.
+int UI_GetTableCellText(int panel, int control, Point cell, char* text, std::size_t size);
+// Puts a text (Windows-1252) on the clipboard.
+int UI_SetClipboardText(const char* text);
+
 // ---- Tray icon ----------------------------------------------------------------
 enum { ATTR_TRAY_ICOFILE = 5004 };
 using TrayIconCallbackPtr = int (*)(int iconHandle, int event, int eventData);

@@ -132,3 +132,7 @@ int UI_ChartGetTimeRange(int, int, double*, double*) { return -1; }
 int UI_ChartExportPng(int, int, const char*) { return -1; }
 int FileSelectPopup(const char*, const char*, const char*, int, char*, std::size_t) { return -1; }
 void UI_SetFileSelectHook(FileSelectHookPtr) {}
+int UI_GetShownValue(int, int, char*, std::size_t) { return -1; }
+int UI_GetUnits(int, int, char*, std::size_t) { return -1; }
+int UI_GetTableCellText(int, int, Point, char*, std::size_t) { return -1; }
+int UI_SetClipboardText(const char*) { return -1; }

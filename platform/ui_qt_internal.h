@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QTableWidget;
 class QTimer;
 
 namespace uiqt {
@@ -55,6 +56,7 @@ struct Control {
     bool tickHeld = false;         // timer: a tick held back during a busy link waits for delivery
     bool indicator = false;        // numeric: read-only, shows values the program reads
     bool autoSize = false;         // text: the body follows the length of its text
+    bool givenByProgram = false;   // led, picture: the program has set what it shows
     std::vector<int> pages;        // tab: the page panels
 };
 
@@ -181,7 +183,8 @@ void copyTableSelection(const Control& table);
 
 // ---- Building (ui_qt_loader.cpp) ----
 // Button, menu, frame and tab captions: '&' would mark a shortcut letter, and
-// the program's texts mean it literally.
+// the program's texts mean it literally. uncaption gives the text back without
+// the shortcut letter's mark that the window may have added (mnemonics).
 QString caption(const QString& text);
 QString uncaption(const QString& text);
 // A new top-level panel window with a client area of the given size.
@@ -199,5 +202,19 @@ QWidget* makeChart(QWidget* parent);
 
 // ---- Values (ui_qt_values.cpp) ----
 QString formatNumber(double value, int precision);
+// A table's column (row -1) or row (column -1) label as shown, or the text of
+// a cell; a cell or label the table lacks reads "".
+QString tableHeaderText(const QTableWidget& table, int row, int column);
+
+// ---- Mnemonics (ui_qt_mnemonics.cpp) ----
+// Gives the buttons and the menu bar of a top-level window their Alt+letter
+// keys, from the captions they show now: one scope for the window (menu bar
+// titles first, then push buttons top to bottom, left to right), one for the
+// items of each menu. Checkable buttons (switches) keep theirs unmarked: their
+// caption changes with their state.
+void assignMnemonics(QWidget* window);
+// The same again for the window holding `widget`, when that window is shown
+// (a caption changed).
+void refreshMnemonics(QWidget* widget);
 
 }  // namespace uiqt

@@ -401,8 +401,13 @@ QString caption(const QString& text) {
 }
 
 QString uncaption(const QString& text) {
-    QString out = text;
-    return out.replace("&&", "&");
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;  // "&&" is a literal '&'; "&x" marks x as the mnemonic
+        out += text[i];
+    }
+    return out;
 }
 
 void LedWidget::paintEvent(QPaintEvent*) {
@@ -800,7 +805,10 @@ void UI_SetResourceLanguage(int languageNumber) {
     if (languageChosen) return;
     languageChosen = true;
     for (const auto& [handle, spec] : provisionalPanels)
-        if (Panel* panel = findPanel(handle)) retextPanel(*panel, spec, from, language);
+        if (Panel* panel = findPanel(handle)) {
+            retextPanel(*panel, spec, from, language);
+            refreshMnemonics(panel->window);
+        }
     provisionalPanels.clear();
 }
 

@@ -74,6 +74,7 @@ int DisplayPanel(int panel) {
     if (p == nullptr) return -1;
     if (p->owner != 0) return 0;  // a tab page shows with its tab
     if (!p->window->isVisible()) startOnAButton(*p);
+    assignMnemonics(p->window);
     p->window->show();
     p->window->raise();
     p->window->activateWindow();
@@ -171,6 +172,7 @@ int InstallPopup(int panel) {
     p->window->setWindowModality(Qt::ApplicationModal);
     forgetPopup(panel);
     popups.push_back(panel);
+    assignMnemonics(p->window);
     p->window->show();
     p->window->raise();
     p->window->activateWindow();
@@ -269,6 +271,7 @@ int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, const char* va
     auto it = m->items.find(menuItem);
     if (it == m->items.end() || !it->second.action) return -1;
     it->second.action->setText(caption(fromCp1252(value)));
+    refreshMnemonics(m->bar);
     return 0;
 }
 

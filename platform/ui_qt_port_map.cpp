@@ -136,6 +136,7 @@ private:
 int UI_AbrirMapaPuertos(const TextosMapaPuertos& textos, MapaCambiadoPtr alCambiar) {
     if (!uiqt::applicationReady()) return -1;
     if (!ventana) ventana = new MapaPuertos(textos, alCambiar);
+    uiqt::assignMnemonics(ventana);
     ventana->show();
     ventana->raise();
     ventana->activateWindow();

@@ -114,6 +114,7 @@ QPointer<Monitor> ventana;
 int UI_AbrirMonitor(const TextosMonitor& textos, MonitorCerradoPtr alCerrar) {
     if (!uiqt::applicationReady()) return -1;
     if (!ventana) ventana = new Monitor(textos, alCerrar);
+    uiqt::assignMnemonics(ventana);
     ventana->show();
     ventana->raise();
     ventana->activateWindow();

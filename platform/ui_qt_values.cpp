@@ -46,6 +46,7 @@ int setNumber(Control& c, double v) {
     }
     case Kind::Led: {
         auto* led = static_cast<LedWidget*>(body);
+        c.givenByProgram = true;
         led->on = v != 0.0;
         led->update();
         return 0;
@@ -113,6 +114,7 @@ int setLabel(Control& c, const QString& text) {
     case Kind::Command: {
         auto* button = static_cast<QPushButton*>(body);
         button->setText(caption(text));
+        refreshMnemonics(button);
         return 0;
     }
     case Kind::Frame: static_cast<QGroupBox*>(body)->setTitle(caption(text)); return 0;
@@ -151,6 +153,7 @@ int setImage(Control& c, const QString& file) {
     auto* picture = static_cast<QLabel*>(c.body.data());
     picture->setPixmap(pictureImage(path, picture->size() - QSize(2, 2)));
     c.imageFile = file;
+    c.givenByProgram = true;
     return 0;
 }
 
@@ -215,6 +218,20 @@ void markStale(Control& c, bool stale) {
 
 }  // namespace
 
+QString tableHeaderText(const QTableWidget& table, int row, int column) {
+    if (row < 0 && column >= 0 && column < table.columnCount()) {
+        const QTableWidgetItem* h = table.horizontalHeaderItem(column);
+        return h != nullptr ? h->text() : QString::number(column + 1);
+    }
+    if (column < 0 && row >= 0 && row < table.rowCount()) {
+        const QTableWidgetItem* h = table.verticalHeaderItem(row);
+        return h != nullptr ? h->text() : QString::number(row + 1);
+    }
+    if (row < 0 || column < 0 || row >= table.rowCount() || column >= table.columnCount()) return QString();
+    const QTableWidgetItem* item = table.item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
 QString tableText(const Control& c) {
     auto* table = qobject_cast<QTableWidget*>(c.body.data());
     if (table == nullptr) return QString();
@@ -226,13 +243,12 @@ QString tableText(const Control& c) {
         bottom = ranges.first().bottomRow();
         right = ranges.first().rightColumn();
     }
-    auto header = [](QTableWidgetItem* h, int n) { return h != nullptr ? h->text() : QString::number(n + 1); };
     QStringList lines;
     QStringList head{QString()};
-    for (int col = left; col <= right; ++col) head << header(table->horizontalHeaderItem(col), col);
+    for (int col = left; col <= right; ++col) head << tableHeaderText(*table, -1, col);
     lines << head.join('\t');
     for (int r = top; r <= bottom; ++r) {
-        QStringList line{header(table->verticalHeaderItem(r), r)};
+        QStringList line{tableHeaderText(*table, r, -1)};
         for (int col = left; col <= right; ++col) line << (table->item(r, col) ? table->item(r, col)->text() : QString());
         lines << line.join('\t');
     }

@@ -4,6 +4,7 @@
 
 #include "kavro_uir.h"
 #include "platform/ui.h"
+#include "screens/readings_csv.h"
 #include "screens/status_line.h"
 
 int Panel_Llamante = 0;
@@ -17,6 +18,7 @@ int AbrirPanel(int caller, int resource) {
         return panel;
     }
     HidePanel(caller);
+    LecturasCSV_Etiquetar(panel, resource);
     switch (resource) {
     case PANEL_MES_ANTERIOR:
     case PANEL_MES_ANTERIOR_2: break;  // nothing read there

@@ -21,8 +21,6 @@ int Panel_Estado = 0;
 
 namespace {
 
-constexpr const char* IMAGEN_CERRADA = "close3.ico";
-constexpr const char* IMAGEN_ABIERTA = "open3.ico";
 constexpr const char* VERSION_PROGRAMA = "1";
 
 constexpr ControlesSalida SALIDAS[2] = {

@@ -6,6 +6,10 @@
 // The Status panel while the screen is open, else 0.
 extern int Panel_Estado;
 
+// The pictures of an output contact: closed and open.
+inline constexpr const char* IMAGEN_CERRADA = "close3.ico";
+inline constexpr const char* IMAGEN_ABIERTA = "open3.ico";
+
 int KAVRO_ESTADO(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int KAVRO_Ver_Estado_timeloop(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int KAVRO_Estado_timeloop(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

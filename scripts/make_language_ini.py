@@ -250,6 +250,12 @@ TEXTS = {
           "Erneut gelesen, weichen diese Einstellungen des Zählers von der Datei ab (Zähler -> Datei):",
           "Lidos de novo, estes ajustes do medidor diferem do ficheiro (medidor -> ficheiro):",
           "Riletti, queste impostazioni del contatore differiscono dal file (contatore -> file):"),
+    # The measurement screens' values as CSV (551-559): the two buttons, and
+    # an output contact's state in the Status screen's CSV.
+    551: ("Copiar CSV", "Copy CSV", "CSV kopieren", "Copiar CSV", "Copia CSV"),
+    552: ("Guardar CSV…", "Save CSV…", "CSV speichern…", "Guardar CSV…", "Salva CSV…"),
+    553: ("cerrada", "closed", "geschlossen", "fechada", "chiusa"),
+    554: ("abierta", "open", "offen", "aberta", "aperta"),
 }
 
 

@@ -136,7 +136,7 @@ TEST(Startup, QuittingTheLanguageDialogEndsWithStatusMinus1) {
         ASSERT_TRUE(kavro_test::PumpUntil([&] { return (dialog = topLevelTitled("Idioma / Language")) != nullptr; }));
         mainShown = panelPrincipal > 0 && visible(panelPrincipal);
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == "Quit") QTest::mouseClick(b, Qt::LeftButton);
+            if (QString(b->text()).remove('&') == "Quit") QTest::mouseClick(b, Qt::LeftButton);
     });
     EXPECT_EQ(status, -1);
     EXPECT_FALSE(mainShown);

@@ -51,7 +51,7 @@ QWidget* VisibleDialog() {
 
 QPushButton* Button(QWidget* dialog, const char* text) {
     for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-        if (b->text() == QLatin1String(text)) return b;
+        if (QString(b->text()).remove('&') == QLatin1String(text)) return b;  // without its mnemonic mark
     }
     return nullptr;
 }

@@ -272,7 +272,7 @@ void inspectPopup(const QString& title, int afterMs, bool pressOk, PopupView* vi
         for (QLabel* l : w->findChildren<QLabel*>())
             if (!l->text().isEmpty()) view->text = l->text();
         for (QPushButton* b : w->findChildren<QPushButton*>()) {
-            if (b->text() != "OK") continue;
+            if (QString(b->text()).remove('&') != "OK") continue;  // without its mnemonic mark
             view->button = b->geometry();
             if (pressOk) QTest::mouseClick(b, Qt::LeftButton);
         }

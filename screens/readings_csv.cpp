@@ -1,0 +1,239 @@
+#include "screens/readings_csv.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "kavro_uir.h"
+#include "lang/text_table.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "screens/capture_screen.h"
+#include "screens/demand_screen.h"
+#include "screens/energy_screen.h"
+#include "screens/maxmin_screen.h"
+#include "screens/navigation.h"
+#include "screens/status_screen.h"
+#include "screens/temperature_screen.h"
+
+namespace {
+
+enum class Tipo {
+    Campo,   // a numeric field or a lamp: its label and its value
+    Tabla,   // a per-circuit table on the pages of a tab control
+    Salida,  // the picture of an output contact: closed or open
+};
+
+// One value, or one table, of a screen. A name may be preceded by a heading:
+// the text of a control (`titulo`) or a text-table entry (`entrada`).
+struct Elemento {
+    Tipo tipo;
+    int control;      // the field, lamp or picture; the tab control of a table
+    int tabla = 0;    // the table on each tab page
+    int titulo = 0;
+    int entrada = 0;
+};
+
+struct Pantalla {
+    int recurso;
+    int copiar, guardar;  // the two buttons
+    const char* archivo;  // the name the save dialog proposes
+    std::vector<Elemento> elementos;
+};
+
+std::vector<Elemento> salidaDigital(int titulo, int modo, int consigna, int item, int v1, int v2, int v3) {
+    std::vector<Elemento> e;
+    for (int c : {modo, consigna, item, v1, v2, v3}) e.push_back({Tipo::Campo, c, 0, titulo, 0});
+    return e;
+}
+
+const std::vector<Pantalla>& pantallas() {
+    static const std::vector<Pantalla> todas = [] {
+        std::vector<Pantalla> p = {
+            {PANEL_ENERGIA, ENERGIA_COPIAR_CSV, ENERGIA_GUARDAR_CSV, "energy.csv",
+             {{Tipo::Tabla, ENERGIA_TAB, ENERGIA_TABLA}, {Tipo::Campo, ENERGIA_TOTAL_1}, {Tipo::Campo, ENERGIA_TOTAL_2}}},
+            {PANEL_DEMANDA, DEMANDA_COPIAR_CSV, DEMANDA_GUARDAR_CSV, "demand.csv",
+             {{Tipo::Tabla, DEMANDA_TAB, DEMANDA_TABLA}}},
+            {PANEL_MAXMIN, MAXMIN_COPIAR_CSV, MAXMIN_GUARDAR_CSV, "maxmin.csv",
+             {{Tipo::Campo, MAXMIN_TENSION_MAX},
+              {Tipo::Campo, MAXMIN_TENSION_MIN},
+              {Tipo::Tabla, MAXMIN_TAB_CORRIENTE, MAXMIN_TABLA, 0, TXT_CORRIENTE},
+              {Tipo::Tabla, MAXMIN_TAB_POTENCIA, MAXMIN_TABLA, 0, TXT_POTENCIA}}},
+            {PANEL_TEMPERATURA, TEMPERATURA_COPIAR_CSV, TEMPERATURA_GUARDAR_CSV, "temperature.csv",
+             {{Tipo::Campo, TEMPERATURA_CELSIUS}, {Tipo::Campo, TEMPERATURA_KELVIN}}},
+            {PANEL_TOMADATOS, TOMADATOS_COPIAR_CSV, TOMADATOS_GUARDAR_CSV, "capture.csv",
+             {{Tipo::Campo, TOMADATOS_TENSION}, {Tipo::Campo, TOMADATOS_VALOR}, {Tipo::Tabla, TOMADATOS_TAB, TOMADATOS_TABLA}}},
+            {PANEL_ESTADO, ESTADO_COPIAR_CSV, ESTADO_GUARDAR_CSV, "status.csv", {}},
+        };
+        std::vector<Elemento>& estado = p.back().elementos;
+        for (const auto& s : {salidaDigital(ESTADO_TITULO_S1, ESTADO_S1_AJUSTE_0, ESTADO_S1_AJUSTE_1, ESTADO_S1_ITEM,
+                                            ESTADO_S1_AJUSTE_3, ESTADO_S1_AJUSTE_4, ESTADO_S1_AJUSTE_5),
+                              salidaDigital(ESTADO_TITULO_S2, ESTADO_S2_AJUSTE_0, ESTADO_S2_AJUSTE_1, ESTADO_S2_ITEM,
+                                            ESTADO_S2_AJUSTE_3, ESTADO_S2_AJUSTE_4, ESTADO_S2_AJUSTE_5)})
+            estado.insert(estado.end(), s.begin(), s.end());
+        for (int c : {ESTADO_ENTRADA_1, ESTADO_ENTRADA_2, ESTADO_ENTRADA_3, ESTADO_ENTRADA_4})
+            estado.push_back({Tipo::Campo, c});
+        for (int c : {ESTADO_SALIDA_1, ESTADO_SALIDA_2}) estado.push_back({Tipo::Salida, c});
+        return p;
+    }();
+    return todas;
+}
+
+const Pantalla* pantallaDe(int recurso) {
+    for (const Pantalla& p : pantallas())
+        if (p.recurso == recurso) return &p;
+    return nullptr;
+}
+
+// The screen a panel shows now, by the panels the screens keep open.
+int recursoDe(int panel) {
+    const struct {
+        int panel;
+        int recurso;
+    } abiertas[] = {{Panel_Energia, PANEL_ENERGIA},   {Panel_Demanda, PANEL_DEMANDA},
+                    {Panel_MaxMin, PANEL_MAXMIN},     {Panel_Temperatura, PANEL_TEMPERATURA},
+                    {Panel_Tomadatos, PANEL_TOMADATOS}, {Panel_Estado, PANEL_ESTADO}};
+    for (const auto& a : abiertas)
+        if (panel > 0 && a.panel == panel) return a.recurso;
+    return 0;
+}
+
+std::string texto(int entrada) { return etiqueta != nullptr && etiqueta[entrada] != nullptr ? etiqueta[entrada] : ""; }
+
+constexpr std::size_t TAM = 512;
+
+std::string etiquetaDe(int panel, int control) {
+    char t[TAM] = "";
+    GetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, t, sizeof t);
+    return t;
+}
+
+std::string valorDe(int panel, int control) {
+    char t[TAM] = "";
+    UI_GetShownValue(panel, control, t, sizeof t);
+    return t;
+}
+
+std::string celda(int panel, int tabla, int columna, int fila) {
+    char t[TAM] = "";
+    UI_GetTableCellText(panel, tabla, MakePoint(columna, fila), t, sizeof t);
+    return t;
+}
+
+std::string recortar(std::string t) {
+    while (!t.empty() && (t.back() == ' ' || t.back() == '=')) t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    return t;
+}
+
+// A label as a name and a unit: "Total energy 1 =" and "kWh" stay so;
+// "Energy 1 (kWh)" gives "Energy 1" and "kWh"; "Temperature (K) =" with the
+// unit "K" gives "Temperature" and "K".
+void nombreYUnidad(const std::string& rotulo, std::string* nombre, std::string* unidad) {
+    *nombre = recortar(rotulo);
+    const std::size_t abre = nombre->rfind(" (");
+    if (nombre->empty() || nombre->back() != ')' || abre == std::string::npos) return;
+    const std::string dentro = nombre->substr(abre + 2, nombre->size() - abre - 3);
+    if (!unidad->empty() && *unidad != dentro) return;
+    *unidad = dentro;
+    nombre->erase(abre);
+}
+
+std::string campoCSV(const std::string& t) {
+    if (t.find_first_of(",\"\r\n") == std::string::npos) return t;
+    std::string s = "\"";
+    for (const char ch : t) {
+        if (ch == '"') s += '"';
+        s += ch;
+    }
+    return s + "\"";
+}
+
+void linea(std::string& csv, const std::string& nombre, const std::string& circuito, const std::string& valor,
+           const std::string& unidad) {
+    csv += campoCSV(nombre) + "," + campoCSV(circuito) + "," + campoCSV(valor) + "," + campoCSV(unidad) + "\r\n";
+}
+
+std::string conTitulo(int panel, const Elemento& e, const std::string& nombre) {
+    std::string titulo = e.entrada != 0 ? texto(e.entrada) : e.titulo != 0 ? valorDe(panel, e.titulo) : std::string();
+    return titulo.empty() ? nombre : titulo + ": " + nombre;
+}
+
+void tabla(std::string& csv, int panel, const Elemento& e) {
+    int primera = 0;
+    if (GetPanelHandleFromTabPage(panel, e.control, 0, &primera) < 0) return;
+    for (int fila = 1; fila <= 2; ++fila) {
+        std::string nombre, unidad;
+        nombreYUnidad(celda(primera, e.tabla, 0, fila), &nombre, &unidad);
+        nombre = conTitulo(panel, e, nombre);
+        for (int pagina = 0; pagina < PAGINAS_CIRCUITOS; ++pagina) {
+            int p = 0;
+            GetPanelHandleFromTabPage(panel, e.control, pagina, &p);
+            for (int k = 1; k <= ColumnasDePagina(pagina); ++k)
+                linea(csv, nombre, celda(p, e.tabla, k, 0), celda(p, e.tabla, k, fila), unidad);
+        }
+    }
+}
+
+void campo(std::string& csv, int panel, const Elemento& e) {
+    char u[TAM] = "";
+    UI_GetUnits(panel, e.control, u, sizeof u);
+    std::string nombre, unidad = u;
+    nombreYUnidad(etiquetaDe(panel, e.control), &nombre, &unidad);
+    std::string valor = valorDe(panel, e.control);
+    if (e.tipo == Tipo::Salida)
+        valor = valor == IMAGEN_CERRADA   ? texto(TXT_SALIDA_CERRADA)
+                : valor == IMAGEN_ABIERTA ? texto(TXT_SALIDA_ABIERTA)
+                                          : std::string();
+    linea(csv, conTitulo(panel, e, nombre), "", valor, unidad);
+}
+
+}  // namespace
+
+std::string LecturasCSV(int panel, int recurso) {
+    const Pantalla* p = pantallaDe(recurso);
+    if (p == nullptr) return std::string();
+    std::string csv = "name,circuit,value,unit\r\n";
+    for (const Elemento& e : p->elementos) {
+        if (e.tipo == Tipo::Tabla)
+            tabla(csv, panel, e);
+        else
+            campo(csv, panel, e);
+    }
+    return csv;
+}
+
+void LecturasCSV_Etiquetar(int panel, int recurso) {
+    const Pantalla* p = pantallaDe(recurso);
+    if (p == nullptr) return;
+    SetCtrlAttribute(panel, p->copiar, ATTR_LABEL_TEXT, texto(TXT_COPIAR_CSV).c_str());
+    SetCtrlAttribute(panel, p->guardar, ATTR_LABEL_TEXT, texto(TXT_GUARDAR_CSV).c_str());
+}
+
+int KAVRO_Copiar_CSV(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+                     int /*eventData2*/) {
+    if (event != EVENT_COMMIT) return 0;
+    const std::string csv = LecturasCSV(panel, recursoDe(panel));
+    if (!csv.empty()) UI_SetClipboardText(csv.c_str());
+    return 0;
+}
+UI_CALLBACK(KAVRO_Copiar_CSV);
+
+int KAVRO_Guardar_CSV(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+                      int /*eventData2*/) {
+    if (event != EVENT_COMMIT) return 0;
+    const Pantalla* p = pantallaDe(recursoDe(panel));
+    if (p == nullptr) return 0;
+    char ruta[1024] = "";
+    if (FileSelectPopup(p->archivo, "CSV (*.csv)", texto(TXT_GUARDAR_CSV).c_str(), 1, ruta, sizeof ruta) != 1 ||
+        recursoDe(panel) != p->recurso)  // the screen closed meanwhile
+        return 0;
+    // The values as they are when the file is chosen: a poll may have come
+    // while the dialog was open.
+    const std::string csv = Cp1252ToUtf8(LecturasCSV(panel, p->recurso));
+    std::FILE* f = std::fopen(ruta, "wb");
+    bool escrito = f != nullptr && std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
+    if (f != nullptr) escrito = std::fclose(f) == 0 && escrito;
+    if (!escrito) MessagePopup("Error", (texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
+    return 0;
+}
+UI_CALLBACK(KAVRO_Guardar_CSV);
