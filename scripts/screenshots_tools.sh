@@ -18,7 +18,7 @@ export QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 start_kavro 2 --connect "tcp://127.0.0.1:$port" --unit 1
 sleep 1
 shot "$main" "$out/main-window-dark.png"
-# Tools is the menu bar's second menu: Trends, Serial ports, Traffic monitor.
+# Tools is the second menu of the menu bar: Trends, Serial ports, Traffic monitor.
 tools() { xdotool windowactivate --sync "$main"; xdotool mousemove --window "$main" 100 12 click 1; sleep 0.5; }
 tools
 xdotool key Down Down Down Return  # Trends, Serial ports, Traffic monitor
