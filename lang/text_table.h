@@ -121,6 +121,18 @@ enum EntradaTextoHerramientas {
     TXT_ARCHIVO_CONFIG_INVALIDO = 548,   // %1 the file; its problems follow, one a line
     TXT_ARCHIVO_NO_LEE = 549,
     TXT_CONFIG_LEIDA_DIFIERE = 550,      // read back after a save; "field: meter -> file" lines follow
+    // What a save of the settings could not do; %1 lists settings groups.
+    TXT_ESCRITURA_FALLIDA = 555,         // %1 the groups whose write failed
+    TXT_NO_GUARDADOS_SIN_LEER = 556,     // %1 the groups not read when the screen opened
+    TXT_ESCRITOS = 557,                  // %1 the groups written
+    TXT_CAMPOS_CONSERVAN_IMPORTADOS = 558,
+    TXT_CONFIG_NO_RELEIDA = 559,
+    // The settings groups by name, in save order.
+    TXT_GRUPO_SALIDAS = 560,
+    TXT_GRUPO_DEMANDA = 561,
+    TXT_GRUPO_ALARMAS = 562,
+    TXT_GRUPO_BASICA = 563,
+    TXT_GRUPO_CORRIENTES = 564,
 };
 
 // The measurement screens' values as CSV: copy and save, and an output

@@ -169,16 +169,16 @@ UI_CALLBACK(KAVRO_Importar_Config);
 void GuardarConfigImportada(int panel, const kavro::ConfigMedidor& nueva) {
     const kavro::ConfigMedidor actual = ConfigDelMedidor();
     std::string escritos;
-    const char* fallido = nullptr;
+    std::string fallido;
     for (int g = 0; g < kavro::NUM_GRUPOS_CONFIG; ++g) {
         const auto grupo = static_cast<kavro::GrupoConfig>(g);
         if (!kavro::GrupoDifiere(actual, nueva, grupo)) continue;
         // A failed write stops the rest: the file is one configuration.
         if (kavro::EscribirGrupoConfig(Puerto, Identidad, actual, nueva, grupo, Telefono, TCP_Puerto, IP) != 1) {
-            fallido = kavro::NombreGrupoConfig(grupo);
+            fallido = TextoGrupoConfig(grupo);
             break;
         }
-        escritos += std::string(escritos.empty() ? "" : ", ") + kavro::NombreGrupoConfig(grupo);
+        escritos += std::string(escritos.empty() ? "" : ", ") + TextoGrupoConfig(grupo);
         // Acknowledged by the meter: kept so even if the read back fails.
         kavro::CopiarGrupoConfig(nueva, grupo, Config_Leida);
         if (grupo == kavro::GRUPO_CORRIENTES) GuardarCorrientesEnCache(nueva);
@@ -190,7 +190,7 @@ void GuardarConfigImportada(int panel, const kavro::ConfigMedidor& nueva) {
         TomarLeida(leida);
         LineaDeEstado_LecturaCorrecta(panel);
     }
-    if (fallido == nullptr) {
+    if (fallido.empty()) {
         // Done: the fields show what the meter holds now.
         Importacion_Pendiente = false;
         if (releida) {
@@ -200,16 +200,16 @@ void GuardarConfigImportada(int panel, const kavro::ConfigMedidor& nueva) {
     }
 
     std::string mensaje;
-    if (fallido != nullptr) {
-        mensaje = "Not written to the meter, the write failed: " + std::string(fallido) + ".\n" +
-                  (escritos.empty() ? Texto(TXT_NADA_ESCRITO) : "Written: " + escritos + ".") +
-                  "\nThe fields keep the imported values: save again to write the rest.";
+    if (!fallido.empty()) {
+        mensaje = TextoConValores(TXT_ESCRITURA_FALLIDA, {fallido}) + "\n" +
+                  (escritos.empty() ? Texto(TXT_NADA_ESCRITO) : TextoConValores(TXT_ESCRITOS, {escritos})) + "\n" +
+                  Texto(TXT_CAMPOS_CONSERVAN_IMPORTADOS);
     }
     if (!releida) {
-        mensaje += std::string(mensaje.empty() ? "" : "\n") + "The configuration could not be read back from the meter.";
+        mensaje += std::string(mensaje.empty() ? "" : "\n") + Texto(TXT_CONFIG_NO_RELEIDA);
     } else {
         const std::vector<std::string> resto = kavro::DiferenciasConfig(leida, nueva);
-        if (fallido == nullptr && !resto.empty())
+        if (fallido.empty() && !resto.empty())
             mensaje += Texto(TXT_CONFIG_LEIDA_DIFIERE) + Unir(resto);
     }
     if (!mensaje.empty()) MessagePopup(TITULO_ERROR, mensaje.c_str());

@@ -27,6 +27,8 @@ std::string CorrienteTexto(unsigned digitos, unsigned decimales) {
     return cifras;
 }
 
+std::string TextoGrupoConfig(int grupo) { return TextoConValores(TXT_GRUPO_SALIDAS + grupo, {}); }
+
 std::string TextoConValores(int entrada, std::initializer_list<std::string> valores) {
     const std::vector<std::string> lista(valores);
     const char* plantilla = etiqueta != nullptr ? etiqueta[entrada] : TEXTO_NO_DEFINIDO;

@@ -32,5 +32,8 @@ std::string CorrienteTexto(unsigned digitos, unsigned decimales);
 // Text-table entry `entrada` with %1 ... %9 replaced by the values in order;
 // a marker without a value stays as it is.
 std::string TextoConValores(int entrada, std::initializer_list<std::string> valores);
+// A settings group's name (kavro::GrupoConfig) in the operator's language:
+// "digital outputs".
+std::string TextoGrupoConfig(int grupo);
 // One line of the list of values that do not fit: "Setpoint = 7000 (allowed 0.0-6553.5)".
 std::string LineaFueraDeRango(const std::string& campo, double valor, const char* rango);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kavro_uir.h"
+#include "lang/text_table.h"
 #include "link/link_settings.h"
 #include "meter/register_map.h"
 #include "platform/ui.h"
@@ -35,7 +36,6 @@ struct Campo {
 using Escritura = int (*)(int, std::uint8_t, const unsigned char*, const char*, int, const char*);
 
 struct Registro {
-    const char* nombre;
     kavro::GrupoConfig grupo;
     const bool* leido;
     const Campo* campos;
@@ -72,12 +72,12 @@ constexpr Campo CAMPOS_BASICA[] = {
 
 // In the order they are written.
 const Registro REGISTROS[] = {
-    {"Digital outputs", kavro::GRUPO_SALIDAS, &Leida_ConfSalidas, CAMPOS_SALIDAS, 12, kavro::LEN_ESCRITURA_SALIDAS,
+    {kavro::GRUPO_SALIDAS, &Leida_ConfSalidas, CAMPOS_SALIDAS, 12, kavro::LEN_ESCRITURA_SALIDAS,
      Pruv_KAVRO_Escribir_Config},
-    {"Demand settings", kavro::GRUPO_DEMANDA, &Leida_ConfDemanda, CAMPOS_DEMANDA, 5, kavro::LEN_ESCRITURA_DEMANDA,
+    {kavro::GRUPO_DEMANDA, &Leida_ConfDemanda, CAMPOS_DEMANDA, 5, kavro::LEN_ESCRITURA_DEMANDA,
      Pruv_KAVRO_Guardar_Demanda},
-    {"Alarms", kavro::GRUPO_ALARMAS, &Leida_ConfAlarma, CAMPOS_ALARMA, 2, kavro::LEN_ESCRITURA_ALARMA, Pruv_KAVRO_Guardar_Alarma},
-    {"Basic settings", kavro::GRUPO_BASICA, &Leida_ConfBasica, CAMPOS_BASICA, 3, kavro::LEN_ESCRITURA_BASICA, Pruv_KAVRO_Guardar_Config},
+    {kavro::GRUPO_ALARMAS, &Leida_ConfAlarma, CAMPOS_ALARMA, 2, kavro::LEN_ESCRITURA_ALARMA, Pruv_KAVRO_Guardar_Alarma},
+    {kavro::GRUPO_BASICA, &Leida_ConfBasica, CAMPOS_BASICA, 3, kavro::LEN_ESCRITURA_BASICA, Pruv_KAVRO_Guardar_Config},
 };
 constexpr int NUM_REGISTROS = 4;
 constexpr int LARGO_MAXIMO = kavro::LEN_ESCRITURA_SALIDAS;
@@ -128,7 +128,7 @@ void ConstruirForma(int panel, const Registro& registro, unsigned char* forma, s
     }
 }
 
-void Agregar(std::string& lista, const char* nombre) {
+void Agregar(std::string& lista, const std::string& nombre) {
     if (!lista.empty()) lista += ", ";
     lista += nombre;
 }
@@ -168,11 +168,11 @@ int KAVRO_Validar_Config_Reles(int panel, int, int event, void*, int, int) {
     for (int r = 0; r < NUM_REGISTROS; ++r) {
         const Registro& registro = REGISTROS[r];
         if (!*registro.leido) {
-            Agregar(omitidos, registro.nombre);
+            Agregar(omitidos, TextoGrupoConfig(registro.grupo));
             continue;
         }
         if (registro.escribir(Puerto, Identidad, formas[r], Telefono, TCP_Puerto, IP) != 1) {
-            Agregar(fallidos, registro.nombre);
+            Agregar(fallidos, TextoGrupoConfig(registro.grupo));
             continue;
         }
         kavro::ConfigDeForma(registro.grupo, formas[r], Config_Leida);  // what the meter now holds
@@ -181,10 +181,8 @@ int KAVRO_Validar_Config_Reles(int panel, int, int event, void*, int, int) {
 
     if (fallidos.empty() && omitidos.empty()) return 0;
     std::string texto;
-    if (!fallidos.empty()) texto += "Not written to the meter, the write failed: " + fallidos + ".\n";
-    if (!omitidos.empty())
-        texto += "Not saved, as they could not be read from the meter when the screen opened: " + omitidos +
-                 ".\nClose and reopen the screen to read them.";
+    if (!fallidos.empty()) texto += TextoConValores(TXT_ESCRITURA_FALLIDA, {fallidos}) + "\n";
+    if (!omitidos.empty()) texto += TextoConValores(TXT_NO_GUARDADOS_SIN_LEER, {omitidos});
     MessagePopup(fallidos.empty() ? TITULO : "Error", texto.c_str());
     return 0;
 }

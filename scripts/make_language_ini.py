@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 559
+LAST_ENTRY = 564
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -256,6 +256,40 @@ TEXTS = {
     552: ("Guardar CSV…", "Save CSV…", "CSV speichern…", "Guardar CSV…", "Salva CSV…"),
     553: ("cerrada", "closed", "geschlossen", "fechada", "chiusa"),
     554: ("abierta", "open", "offen", "aberta", "aperta"),
+    # What a save of the Configuration screen's settings could not do; %1
+    # lists settings groups (560-564).
+    555: ("No se ha escrito en el medidor, la escritura ha fallado: %1.",
+          "Not written to the meter, the write failed: %1.",
+          "Nicht in den Zähler geschrieben, das Schreiben ist fehlgeschlagen: %1.",
+          "Não escrito no medidor, a escrita falhou: %1.",
+          "Non scritto nel contatore, la scrittura non è riuscita: %1."),
+    556: ("No se ha guardado, porque no se pudo leer del medidor al abrir la pantalla: %1. Cierre y vuelva a "
+          "abrir la pantalla para leerlo.",
+          "Not saved, as they could not be read from the meter when the screen opened: %1. Close and reopen the "
+          "screen to read them.",
+          "Nicht gespeichert, da beim Öffnen der Anzeige nicht aus dem Zähler gelesen: %1. Schließen Sie die "
+          "Anzeige und öffnen Sie sie erneut, um sie zu lesen.",
+          "Não guardado, porque não foi possível ler do medidor ao abrir o ecrã: %1. Feche e volte a abrir o "
+          "ecrã para o ler.",
+          "Non salvato, perché non è stato possibile leggerlo dal contatore all'apertura della schermata: %1. "
+          "Chiudere e riaprire la schermata per leggerlo."),
+    557: ("Escrito: %1.", "Written: %1.", "Geschrieben: %1.", "Escrito: %1.", "Scritto: %1."),
+    558: ("Los campos conservan los valores importados: guarde de nuevo para escribir el resto.",
+          "The fields keep the imported values: save again to write the rest.",
+          "Die Felder behalten die importierten Werte: Speichern Sie erneut, um den Rest zu schreiben.",
+          "Os campos mantêm os valores importados: guarde de novo para escrever o resto.",
+          "I campi mantengono i valori importati: salvare di nuovo per scrivere il resto."),
+    559: ("No se ha podido volver a leer la configuración del medidor.",
+          "The configuration could not be read back from the meter.",
+          "Die Konfiguration konnte nicht erneut aus dem Zähler gelesen werden.",
+          "Não foi possível voltar a ler a configuração do medidor.",
+          "Non è stato possibile rileggere la configurazione dal contatore."),
+    560: ("salidas digitales", "digital outputs", "Digitalausgänge", "saídas digitais", "uscite digitali"),
+    561: ("ajustes de demanda", "demand settings", "Lasteinstellungen", "ajustes de demanda",
+          "impostazioni di domanda"),
+    562: ("alarmas", "alarms", "Alarme", "alarmes", "allarmi"),
+    563: ("ajustes básicos", "basic settings", "Grundeinstellungen", "ajustes básicos", "impostazioni di base"),
+    564: ("corrientes nominales", "rated currents", "Nennströme", "correntes nominais", "correnti nominali"),
 }
 
 

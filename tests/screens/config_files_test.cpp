@@ -105,6 +105,7 @@ protected:
              {TXT_ARCHIVO_NO_ESCRIBE, "The file cannot be written"},
              {TXT_CONFIG_LEIDA_DIFIERE, "Read back, these settings differ:"},
              {TXT_NADA_ESCRITO, "Nothing was written to the meter."}});
+        kavro_test::AnadirTextosDeGuardado();
         UI_SetFileSelectHook(Elegir);
         titulosVistos.clear();
         dir = fs::path(kavro_test::GuiEnvironment::WorkDir()) / "files";

@@ -55,6 +55,7 @@ void ConstruirTabla() {
          {TXT_CT_TODOS_NO_REPETIR, "No: try writing %1 A to all circuits again."},
          {TXT_CT_NO_MOSTRABLE,
           "Circuit %1 holds %2 A (digits %3 with %4 decimal places), which this field cannot show exactly."}});
+    kavro_test::AnadirTextosDeGuardado();
 }
 
 // Registers of a meter whose every configuration field is distinct.
@@ -594,7 +595,7 @@ TEST_F(ConfigScreen, RecordsNotReadAtOpeningAreNotOverwritten) {
     EXPECT_EQ(escritas[0].first, 2130);
     ASSERT_EQ(popups.seen().size(), 2u);
     EXPECT_EQ(popups.seen()[1].title, "SAVE CHANGES");
-    EXPECT_NE(popups.seen()[1].message.find("Demand settings, Alarms, Basic settings"), std::string::npos)
+    EXPECT_NE(popups.seen()[1].message.find("demand settings, alarms, basic settings"), std::string::npos)
         << popups.seen()[1].message;
 }
 
@@ -611,7 +612,7 @@ TEST_F(ConfigScreen, AFailedWriteIsReportedOnceAndTheOthersGoOn) {
     kavro_test::Pump(200);
     ASSERT_EQ(popups.seen().size(), 2u);
     EXPECT_EQ(popups.seen()[1].title, "Error");
-    EXPECT_NE(popups.seen()[1].message.find("the write failed: Digital outputs."), std::string::npos)
+    EXPECT_NE(popups.seen()[1].message.find("the write failed: digital outputs."), std::string::npos)
         << popups.seen()[1].message;
 }
 

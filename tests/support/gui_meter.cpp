@@ -15,14 +15,37 @@ namespace kavro_test {
 namespace {
 std::vector<std::string> textos(ETIQUETAS_MINIMO);
 std::vector<char*> punteros;
+
+void Publicar() {
+    punteros.clear();
+    for (std::string& t : textos) punteros.push_back(t.data());
+    etiqueta = punteros.data();
+}
 }  // namespace
 
 void UsarTablaDeTextos(std::initializer_list<std::pair<int, const char*>> dados) {
     textos.assign(ETIQUETAS_MINIMO, TEXTO_NO_DEFINIDO);
     for (const auto& [entrada, texto] : dados) textos.at(static_cast<std::size_t>(entrada)) = texto;
-    punteros.clear();
-    for (std::string& t : textos) punteros.push_back(t.data());
-    etiqueta = punteros.data();
+    Publicar();
+}
+
+void AnadirTextosDeGuardado() {
+    const std::pair<int, const char*> dados[] = {
+        {TXT_ESCRITURA_FALLIDA, "Not written to the meter, the write failed: %1."},
+        {TXT_NO_GUARDADOS_SIN_LEER,
+         "Not saved, as they could not be read from the meter when the screen opened: %1. Close and reopen the "
+         "screen to read them."},
+        {TXT_ESCRITOS, "Written: %1."},
+        {TXT_CAMPOS_CONSERVAN_IMPORTADOS, "The fields keep the imported values: save again to write the rest."},
+        {TXT_CONFIG_NO_RELEIDA, "The configuration could not be read back from the meter."},
+        {TXT_GRUPO_SALIDAS, "digital outputs"},
+        {TXT_GRUPO_DEMANDA, "demand settings"},
+        {TXT_GRUPO_ALARMAS, "alarms"},
+        {TXT_GRUPO_BASICA, "basic settings"},
+        {TXT_GRUPO_CORRIENTES, "rated currents"},
+    };
+    for (const auto& [entrada, texto] : dados) textos.at(static_cast<std::size_t>(entrada)) = texto;
+    Publicar();
 }
 
 bool ConectarAlSimulador(const SimProcess& sim) {

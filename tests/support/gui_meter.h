@@ -13,6 +13,9 @@ namespace kavro_test {
 // Installs a text table in etiqueta where every entry reads "NO DEF" except
 // the ones given. The table lives until the next call.
 void UsarTablaDeTextos(std::initializer_list<std::pair<int, const char*>> textos);
+// Adds the English texts of what a save of the Configuration screen's settings
+// could not do (the failed, unread and written groups) to that table.
+void AnadirTextosDeGuardado();
 
 // Points the link settings at the simulator's RTU-over-TCP port on loopback
 // (unit 1) and opens the link, as the main window does. True when it is open.
