@@ -55,7 +55,7 @@ void alVerResultado(int resultado) {
     case RESULTADO_AJENA: entrada = TXT_RESULTADO_AJENA; break;
     default: break;
     }
-    const std::string linea = horaActual() + "  --  " + (etiqueta ? etiqueta[entrada] : "");
+    const std::string linea = horaActual() + "  --  " + TextoEntrada(entrada);
     UI_MonitorLinea(linea.c_str());
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace kavro::cli {
 namespace {
 
@@ -107,16 +109,6 @@ std::string Json(const Lectura& l) {
 }
 
 }  // namespace
-
-std::string CampoCsv(const std::string& texto) {
-    if (texto.find_first_of(",\"\r\n") == std::string::npos) return texto;
-    std::string s = "\"";
-    for (const char ch : texto) {
-        if (ch == '"') s += '"';
-        s += ch;
-    }
-    return s + "\"";
-}
 
 std::string Formatear(const Lectura& l, Formato f) {
     switch (f) {

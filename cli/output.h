@@ -14,7 +14,4 @@ namespace kavro::cli {
 // json:  {"block":..,"values":{name:{"value":..,"unit":..}},"circuits":[{"circuit":1,...}]}
 std::string Formatear(const Lectura& l, Formato f);
 
-// A CSV field, quoted when it holds a comma, a quote or a line end.
-std::string CampoCsv(const std::string& texto);
-
 }  // namespace kavro::cli

@@ -4,6 +4,8 @@
 // Texts are zero-terminated Windows-1252 bytes.
 #pragma once
 
+#include <string>
+
 // At least this many entries; an entry the file does not supply reads "NO DEF".
 // Above every entry the program reads (the highest in use is below 600), so
 // that a language file from an older version still gives "NO DEF" for the
@@ -13,6 +15,9 @@ extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
 
 // The table in force. Read entries through it at the moment they are needed.
 extern char** etiqueta;
+
+// Entry `n` of the table in force, or "" while no table is loaded.
+inline std::string TextoEntrada(int n) { return etiqueta != nullptr && etiqueta[n] != nullptr ? etiqueta[n] : ""; }
 
 // Entry numbers the program uses (their wording comes from the file).
 enum EntradaTexto {

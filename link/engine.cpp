@@ -32,22 +32,17 @@ bool enCurso = false;
 bool pausaFinalDiferida = false;
 double finDeLaPausa = 0.0;  // Timer(): no request goes out before it (deferred pause)
 
-const char* entrada(int n) {
-    if (!etiqueta || !etiqueta[n]) return "";
-    return etiqueta[n];
-}
-
 // Title "<error> - KAVRO"; text "<entry>\n(<address>:<number>)", or without
 // the line break on the Modbus TCP path.
 void informar(int showErrors, int texto, bool conSalto, const char* direccion, int numero) {
     if (!showErrors) return;
     char titulo[300];
-    std::snprintf(titulo, sizeof titulo, "%s - %s", entrada(TXT_ERROR), NOMBRE_PROGRAMA);
+    std::snprintf(titulo, sizeof titulo, "%s - %s", TextoEntrada(TXT_ERROR).c_str(), NOMBRE_PROGRAMA);
     char mensaje[600];
     if (conSalto)
-        std::snprintf(mensaje, sizeof mensaje, "%s\n(%s:%i)", entrada(texto), direccion, numero);
+        std::snprintf(mensaje, sizeof mensaje, "%s\n(%s:%i)", TextoEntrada(texto).c_str(), direccion, numero);
     else
-        std::snprintf(mensaje, sizeof mensaje, "%s(%s:%i)", entrada(texto), direccion, numero);
+        std::snprintf(mensaje, sizeof mensaje, "%s(%s:%i)", TextoEntrada(texto).c_str(), direccion, numero);
     Pruv_Visualiza_mensaje_de_error(titulo, mensaje);
 }
 

@@ -91,3 +91,13 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     }
     return out;
 }
+
+std::string CampoCsv(const std::string& texto) {
+    if (texto.find_first_of(",\"\r\n") == std::string::npos) return texto;
+    std::string s = "\"";
+    for (const char ch : texto) {
+        if (ch == '"') s += '"';
+        s += ch;
+    }
+    return s + "\"";
+}

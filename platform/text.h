@@ -20,3 +20,6 @@ unsigned char CodePointToCp1252(char32_t codePoint);
 // Whole texts. Invalid UTF-8 sequences become '?' (one per bad byte).
 std::string Cp1252ToUtf8(std::string_view cp1252);
 std::string Utf8ToCp1252(std::string_view utf8);
+
+// A CSV field (RFC 4180), quoted when it holds a comma, a quote or a line end.
+std::string CampoCsv(const std::string& texto);

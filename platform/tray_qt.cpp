@@ -4,7 +4,6 @@
 // and is tried again at its next use.
 #include <QApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QSystemTrayIcon>
 
 #include <map>
@@ -22,21 +21,6 @@ std::map<int, TrayIcon> icons;
 int lastIconHandle = 0;
 TrayObserverPtr trayObserver = nullptr;
 
-bool loadIcon(const char* file, QIcon* out) {
-    static std::map<QString, QIcon> loaded;
-    const QString name = uiqt::fromCp1252(file);
-    auto it = loaded.find(name);
-    if (it == loaded.end()) {
-        const QString path = uiqt::locateFile(name);
-        if (path.isEmpty() || !QImageReader(path).canRead()) return false;
-        QIcon icon(path);
-        if (icon.isNull()) return false;
-        it = loaded.emplace(name, icon).first;
-    }
-    *out = it->second;
-    return true;
-}
-
 void notify(int handle, const char* file) {
     if (trayObserver != nullptr) trayObserver(handle, file);
 }
@@ -53,8 +37,7 @@ int WT_InstallSysTrayIcon(const char* iconFile, const char* toolTip, TrayIconCal
     TrayIcon& tray = icons[handle];
     tray.icon = new QSystemTrayIcon(qApp);
     tray.callback = callback;
-    QIcon image;
-    if (loadIcon(iconFile, &image)) tray.icon->setIcon(image);
+    if (const QIcon* image = uiqt::sharedIcon(uiqt::fromCp1252(iconFile))) tray.icon->setIcon(*image);
     tray.icon->setToolTip(uiqt::fromCp1252(toolTip));
     QObject::connect(tray.icon, &QSystemTrayIcon::activated, tray.icon,
                      [handle](QSystemTrayIcon::ActivationReason reason) {
@@ -72,9 +55,9 @@ int WT_SetTrayIconAttr(int iconHandle, int attribute, const char* value) {
     if (attribute != ATTR_TRAY_ICOFILE) return -1;
     auto it = icons.find(iconHandle);
     int result = -1;
-    QIcon image;
-    if (it != icons.end() && loadIcon(value, &image)) {
-        it->second.icon->setIcon(image);
+    const QIcon* image = it != icons.end() ? uiqt::sharedIcon(uiqt::fromCp1252(value)) : nullptr;
+    if (image != nullptr) {
+        it->second.icon->setIcon(*image);
         result = 0;
     }
     notify(iconHandle, value);

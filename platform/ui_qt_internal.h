@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDoubleSpinBox>
+#include <QIcon>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QPointer>
@@ -120,8 +121,10 @@ protected:
 // set on a widget is a new one: without this, each field that opens brings
 // new drawings into that cache, and memory grows with every screen opened.
 QPalette sharedPalette(const QPalette& palette);
-// An image file drawn at a size, read once for all pictures that show it.
-QPixmap pictureImage(const QString& path, QSize size);
+// The image file of that name (as locateFile finds it), read from disk once
+// for every picture, lamp and tray icon that shows it; nullptr when there is
+// none or it cannot be read (then it is looked for again next time).
+const QIcon* sharedIcon(const QString& file);
 
 // What a value cell shows before its first reading.
 inline QString noValueText() { return QString(QChar(0x2014)); }

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -649,9 +648,8 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
     }
     if (made.kind == Kind::Picture && spec.value("image").isString()) {
         made.imageFile = spec.value("image").toString();
-        const QString path = locateFile(made.imageFile);
-        if (!path.isEmpty())
-            static_cast<QLabel*>(body)->setPixmap(pictureImage(path, body->size() - QSize(2, 2)));
+        if (const QIcon* image = sharedIcon(made.imageFile))
+            static_cast<QLabel*>(body)->setPixmap(image->pixmap(body->size() - QSize(2, 2)));
     }
     if (made.kind == Kind::Frame) body->lower();
     if (isText(spec.value("tooltip"))) body->setToolTip(text(spec.value("tooltip")));

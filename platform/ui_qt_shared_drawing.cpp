@@ -1,9 +1,10 @@
-// What the windows draw again each time a screen opens, made once and
-// shared: palettes and images. Qt caches drawings under the identity of the
-// palette or icon they came from, and a new one per widget would leave new
-// entries in that cache every time a screen opens and closes.
+// What the windows draw again and again, made once and shared: palettes and
+// images (pictures, status lamps and the tray's icons). Qt caches drawings
+// under the identity of the palette or icon they came from, and a new one per
+// widget would leave new entries in that cache every time a screen opens.
 #include <QHash>
 #include <QIcon>
+#include <QImageReader>
 #include <QPaintEvent>
 #include <QStyleOptionSpinBox>
 #include <QStylePainter>
@@ -35,12 +36,17 @@ void NumberField::paintEvent(QPaintEvent*) {
     painter.drawComplexControl(QStyle::CC_SpinBox, option);
 }
 
-QPixmap pictureImage(const QString& path, QSize size) {
-    static QHash<QString, QPixmap> images;
-    const QString key = QString("%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
-    auto it = images.find(key);
-    if (it == images.end()) it = images.insert(key, QIcon(path).pixmap(size));
-    return it.value();
+const QIcon* sharedIcon(const QString& file) {
+    static QHash<QString, QIcon> loaded;
+    auto it = loaded.find(file);
+    if (it == loaded.end()) {
+        const QString path = locateFile(file);
+        if (path.isEmpty() || !QImageReader(path).canRead()) return nullptr;
+        const QIcon icon(path);
+        if (icon.isNull()) return nullptr;
+        it = loaded.insert(file, icon);
+    }
+    return &it.value();
 }
 
 }  // namespace uiqt

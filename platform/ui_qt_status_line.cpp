@@ -4,31 +4,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QPixmap>
-
-#include <map>
 
 #include "platform/ui_qt_internal.h"
 
 namespace {
 
 constexpr int kLampSize = 16;
-
-// Each lamp image is read once: the lamps change several times a transaction.
-const QPixmap& lampImage(const QString& file) {
-    static std::map<QString, QPixmap> images;
-    auto it = images.find(file);
-    if (it == images.end()) {
-        QPixmap image;
-        const QString path = uiqt::locateFile(file);
-        if (!path.isEmpty() && QImageReader(path).canRead()) image = QIcon(path).pixmap(kLampSize, kLampSize);
-        it = images.emplace(file, image).first;
-    }
-    return it->second;
-}
 
 uiqt::Panel* windowWithStatusLine(int panel) {
     uiqt::Panel* p = uiqt::findPanel(panel);
@@ -80,8 +64,10 @@ int UI_SetStatusLine(int panel, const char* lampFile, const char* text) {
         p->statusLamp->setProperty("lamp", file);
         if (file.isEmpty())
             p->statusLamp->clear();
+        else if (const QIcon* image = sharedIcon(file))
+            p->statusLamp->setPixmap(image->pixmap(kLampSize, kLampSize));
         else
-            p->statusLamp->setPixmap(lampImage(file));
+            p->statusLamp->setPixmap(QPixmap());
     }
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,10 +147,10 @@ QString getLabel(const Control& c) {
 
 int setImage(Control& c, const QString& file) {
     if (c.kind != Kind::Picture || c.body == nullptr) return -1;
-    const QString path = locateFile(file);
-    if (path.isEmpty() || !QImageReader(path).canRead()) return -1;  // the previous image stays
+    const QIcon* image = sharedIcon(file);
+    if (image == nullptr) return -1;  // the previous image stays
     auto* picture = static_cast<QLabel*>(c.body.data());
-    picture->setPixmap(pictureImage(path, picture->size() - QSize(2, 2)));
+    picture->setPixmap(image->pixmap(picture->size() - QSize(2, 2)));
     c.imageFile = file;
     c.givenByProgram = true;
     return 0;

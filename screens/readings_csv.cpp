@@ -97,8 +97,6 @@ int recursoDe(int panel) {
     return 0;
 }
 
-std::string texto(int entrada) { return etiqueta != nullptr && etiqueta[entrada] != nullptr ? etiqueta[entrada] : ""; }
-
 constexpr std::size_t TAM = 512;
 
 std::string etiquetaDe(int panel, int control) {
@@ -138,23 +136,13 @@ void nombreYUnidad(const std::string& rotulo, std::string* nombre, std::string* 
     nombre->erase(abre);
 }
 
-std::string campoCSV(const std::string& t) {
-    if (t.find_first_of(",\"\r\n") == std::string::npos) return t;
-    std::string s = "\"";
-    for (const char ch : t) {
-        if (ch == '"') s += '"';
-        s += ch;
-    }
-    return s + "\"";
-}
-
 void linea(std::string& csv, const std::string& nombre, const std::string& circuito, const std::string& valor,
            const std::string& unidad) {
-    csv += campoCSV(nombre) + "," + campoCSV(circuito) + "," + campoCSV(valor) + "," + campoCSV(unidad) + "\r\n";
+    csv += CampoCsv(nombre) + "," + CampoCsv(circuito) + "," + CampoCsv(valor) + "," + CampoCsv(unidad) + "\r\n";
 }
 
 std::string conTitulo(int panel, const Elemento& e, const std::string& nombre) {
-    std::string titulo = e.entrada != 0 ? texto(e.entrada) : e.titulo != 0 ? valorDe(panel, e.titulo) : std::string();
+    std::string titulo = e.entrada != 0 ? TextoEntrada(e.entrada) : e.titulo != 0 ? valorDe(panel, e.titulo) : std::string();
     return titulo.empty() ? nombre : titulo + ": " + nombre;
 }
 
@@ -181,8 +169,8 @@ void campo(std::string& csv, int panel, const Elemento& e) {
     nombreYUnidad(etiquetaDe(panel, e.control), &nombre, &unidad);
     std::string valor = valorDe(panel, e.control);
     if (e.tipo == Tipo::Salida)
-        valor = valor == IMAGEN_CERRADA   ? texto(TXT_SALIDA_CERRADA)
-                : valor == IMAGEN_ABIERTA ? texto(TXT_SALIDA_ABIERTA)
+        valor = valor == IMAGEN_CERRADA   ? TextoEntrada(TXT_SALIDA_CERRADA)
+                : valor == IMAGEN_ABIERTA ? TextoEntrada(TXT_SALIDA_ABIERTA)
                                           : std::string();
     linea(csv, conTitulo(panel, e, nombre), "", valor, unidad);
 }
@@ -205,8 +193,8 @@ std::string LecturasCSV(int panel, int recurso) {
 void LecturasCSV_Etiquetar(int panel, int recurso) {
     const Pantalla* p = pantallaDe(recurso);
     if (p == nullptr) return;
-    SetCtrlAttribute(panel, p->copiar, ATTR_LABEL_TEXT, texto(TXT_COPIAR_CSV).c_str());
-    SetCtrlAttribute(panel, p->guardar, ATTR_LABEL_TEXT, texto(TXT_GUARDAR_CSV).c_str());
+    SetCtrlAttribute(panel, p->copiar, ATTR_LABEL_TEXT, TextoEntrada(TXT_COPIAR_CSV).c_str());
+    SetCtrlAttribute(panel, p->guardar, ATTR_LABEL_TEXT, TextoEntrada(TXT_GUARDAR_CSV).c_str());
 }
 
 int KAVRO_Copiar_CSV(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
@@ -224,7 +212,7 @@ int KAVRO_Guardar_CSV(int panel, int /*control*/, int event, void* /*callbackDat
     const Pantalla* p = pantallaDe(recursoDe(panel));
     if (p == nullptr) return 0;
     char ruta[1024] = "";
-    if (FileSelectPopup(p->archivo, "CSV (*.csv)", texto(TXT_GUARDAR_CSV).c_str(), 1, ruta, sizeof ruta) != 1 ||
+    if (FileSelectPopup(p->archivo, "CSV (*.csv)", TextoEntrada(TXT_GUARDAR_CSV).c_str(), 1, ruta, sizeof ruta) != 1 ||
         recursoDe(panel) != p->recurso)  // the screen closed meanwhile
         return 0;
     // The values as they are when the file is chosen: a poll may have come
@@ -233,7 +221,7 @@ int KAVRO_Guardar_CSV(int panel, int /*control*/, int event, void* /*callbackDat
     std::FILE* f = std::fopen(ruta, "wb");
     bool escrito = f != nullptr && std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
     if (f != nullptr) escrito = std::fclose(f) == 0 && escrito;
-    if (!escrito) MessagePopup("Error", (texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
+    if (!escrito) MessagePopup("Error", (TextoEntrada(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
     return 0;
 }
 UI_CALLBACK(KAVRO_Guardar_CSV);

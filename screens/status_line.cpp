@@ -26,30 +26,25 @@ struct Linea {
 
 std::map<int, Linea> lineas;
 
-std::string entrada(int n) {
-    if (etiqueta == nullptr || etiqueta[n] == nullptr) return std::string();
-    return etiqueta[n];
-}
-
 // What kind of failure a transaction result is, in the operator's words.
 std::string clase(int resultado, int detalle, bool cerradoPorElServidor) {
-    if (cerradoPorElServidor) return entrada(TXT_ENLACE_CERRADO);
+    if (cerradoPorElServidor) return TextoEntrada(TXT_ENLACE_CERRADO);
     switch (detalle) {
     case DETALLE_AJENA_TRANSACCION:
     case DETALLE_AJENA_PROTOCOLO:
     case DETALLE_AJENA_UNIDAD:
     case DETALLE_AJENA_FUNCION:
-    case DETALLE_AJENA_CUENTA: return entrada(TXT_ENLACE_NO_COINCIDE);
+    case DETALLE_AJENA_CUENTA: return TextoEntrada(TXT_ENLACE_NO_COINCIDE);
     default: break;
     }
     switch (resultado) {
     case MODBUS_SIN_RESPUESTA:
-    case MODBUS_TCP_TIEMPO: return entrada(TXT_NO_RESPONDE);
-    case MODBUS_ERROR_CRC: return entrada(TXT_ERROR_CRC);
-    case MODBUS_EXCEPCION: return entrada(TXT_ENLACE_EXCEPCION);
-    case MODBUS_TCP_CERRADO: return entrada(TXT_ENLACE_CERRADO);
-    case MODBUS_OCUPADO: return entrada(TXT_ENLACE_OCUPADO);
-    default: return resultado < 0 ? entrada(TXT_ENLACE_ERROR_TCP) : std::string();
+    case MODBUS_TCP_TIEMPO: return TextoEntrada(TXT_NO_RESPONDE);
+    case MODBUS_ERROR_CRC: return TextoEntrada(TXT_ERROR_CRC);
+    case MODBUS_EXCEPCION: return TextoEntrada(TXT_ENLACE_EXCEPCION);
+    case MODBUS_TCP_CERRADO: return TextoEntrada(TXT_ENLACE_CERRADO);
+    case MODBUS_OCUPADO: return TextoEntrada(TXT_ENLACE_OCUPADO);
+    default: return resultado < 0 ? TextoEntrada(TXT_ENLACE_ERROR_TCP) : std::string();
     }
 }
 
@@ -58,23 +53,23 @@ std::string estadoDelEnlace(const char** lampara) {
     const EstadoDelEnlace& e = Pruv_Estado_Enlace();
     if (!e.abierto) {
         *lampara = "";
-        return entrada(TXT_ENLACE_APAGADO);
+        return TextoEntrada(TXT_ENLACE_APAGADO);
     }
     // The lamp is the tray's light; the text may say more than the light.
     switch (e.paso) {
     case INDICADOR_ENVIANDO:
         *lampara = ICONO_ENVIANDO;
-        return entrada(e.peticionEnviada ? TXT_ENLACE_ESPERANDO : TXT_ENLACE_ENVIANDO);
-    case INDICADOR_RECIBIENDO: *lampara = ICONO_RECIBIENDO; return entrada(TXT_ENLACE_ESPERANDO);
-    case INDICADOR_ERROR: *lampara = ICONO_ERROR; return entrada(TXT_ENLACE_FALLO);
+        return TextoEntrada(e.peticionEnviada ? TXT_ENLACE_ESPERANDO : TXT_ENLACE_ENVIANDO);
+    case INDICADOR_RECIBIENDO: *lampara = ICONO_RECIBIENDO; return TextoEntrada(TXT_ENLACE_ESPERANDO);
+    case INDICADOR_ERROR: *lampara = ICONO_ERROR; return TextoEntrada(TXT_ENLACE_FALLO);
     case INDICADOR_REPOSO: break;
     }
     if (e.ultimoResultado < 0 || e.cerradoPorElServidor) {
         *lampara = ICONO_ERROR;
-        return entrada(TXT_ENLACE_FALLO) + ": " + clase(e.ultimoResultado, e.ultimoDetalle, e.cerradoPorElServidor);
+        return TextoEntrada(TXT_ENLACE_FALLO) + ": " + clase(e.ultimoResultado, e.ultimoDetalle, e.cerradoPorElServidor);
     }
     *lampara = ICONO_REPOSO;
-    return entrada(TXT_ENLACE_CONECTADO);
+    return TextoEntrada(TXT_ENLACE_CONECTADO);
 }
 
 std::string horaLocal(std::time_t t) {
@@ -90,10 +85,10 @@ std::string textoDeLinea(const Linea& l, const char** lampara) {
     std::string texto = estadoDelEnlace(lampara);
     if (l.tipo == LINEA_ENLACE) return texto;
     texto += SEPARADOR;
-    texto += l.leida ? entrada(TXT_ULTIMA_LECTURA) + ": " + horaLocal(l.ultimaLectura) : entrada(TXT_SIN_LECTURA);
+    texto += l.leida ? TextoEntrada(TXT_ULTIMA_LECTURA) + ": " + horaLocal(l.ultimaLectura) : TextoEntrada(TXT_SIN_LECTURA);
     if (l.detenida) {
         texto += "\n";
-        texto += entrada(l.tipo == LINEA_SONDEO           ? TXT_LECTURA_DETENIDA
+        texto += TextoEntrada(l.tipo == LINEA_SONDEO           ? TXT_LECTURA_DETENIDA
                          : l.tipo == LINEA_SONDEO_CONTINUO ? TXT_LECTURA_FALLIDA_SIGUE
                                                            : TXT_LECTURA_FALLIDA);
         const std::string porque =

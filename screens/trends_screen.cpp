@@ -39,8 +39,6 @@ double ahora() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string texto(int entrada) { return etiqueta != nullptr && etiqueta[entrada] != nullptr ? etiqueta[entrada] : ""; }
-
 int valorEntero(int panel, int control) {
     int v = 0;
     GetCtrlVal(panel, control, &v);
@@ -67,7 +65,7 @@ void ajustarIntervalo(int panel) {
     intervalo = std::max(pedido, minimo);
     if (intervalo != pedido) SetCtrlVal(panel, TENDENCIAS_INTERVALO, intervalo);
     char nota[160];
-    std::snprintf(nota, sizeof nota, "%s: %.1f s", texto(TXT_INTERVALO_MINIMO).c_str(), minimo);
+    std::snprintf(nota, sizeof nota, "%s: %.1f s", TextoEntrada(TXT_INTERVALO_MINIMO).c_str(), minimo);
     SetCtrlVal(panel, TENDENCIAS_MINIMO, nota);
 }
 
@@ -94,7 +92,7 @@ void olvidarAntesDe(int panel, double tiempo) {
     UI_ChartDropBefore(panel, TENDENCIAS_GRAFICO, tiempo);
 }
 
-void avisarEleccion() { MessagePopup("Error", texto(TXT_ELEGIR_MAGNITUD).c_str()); }
+void avisarEleccion() { MessagePopup("Error", TextoEntrada(TXT_ELEGIR_MAGNITUD).c_str()); }
 
 void detenerLectura(int panel) {
     DetenerTemporizador(panel, TENDENCIAS_TIMER);
@@ -142,7 +140,7 @@ void mostrarPeriodoGuardado(int panel) {
 }
 
 bool elegirArchivo(int guardar, const char* nombre, const char* filtro, int entradaTitulo, char* ruta, std::size_t tam) {
-    return FileSelectPopup(nombre, filtro, texto(entradaTitulo).c_str(), guardar, ruta, tam) == 1;
+    return FileSelectPopup(nombre, filtro, TextoEntrada(entradaTitulo).c_str(), guardar, ruta, tam) == 1;
 }
 
 }  // namespace
@@ -244,7 +242,7 @@ int Tendencias_AbrirHistorial(int panel, int, int event, void*, int, int) {
     std::vector<MedidorHistorial> medidores;
     if (Historial_Abrir(ruta, true, &historial) != HISTORIAL_OK ||
         Historial_Medidores(historial, &medidores) != HISTORIAL_OK) {
-        const std::string aviso = texto(TXT_HISTORIAL_NO_ABRE) + ":\n" + ruta + "\n" + Historial_UltimoError(historial);
+        const std::string aviso = TextoEntrada(TXT_HISTORIAL_NO_ABRE) + ":\n" + ruta + "\n" + Historial_UltimoError(historial);
         cerrarHistorial();
         MessagePopup("Error", aviso.c_str());
         return 0;
@@ -289,7 +287,7 @@ int Tendencias_MostrarPeriodo(int panel, int, int event, void*, int, int) {
     }
     UI_ChartSetTimeRange(panel, TENDENCIAS_GRAFICO, static_cast<double>(desde) / 1000.0,
                          static_cast<double>(hasta) / 1000.0);
-    if (puntos == 0) MessagePopup(texto(TXT_TENDENCIAS).c_str(), texto(TXT_PERIODO_VACIO).c_str());
+    if (puntos == 0) MessagePopup(TextoEntrada(TXT_TENDENCIAS).c_str(), TextoEntrada(TXT_PERIODO_VACIO).c_str());
     return 0;
 }
 UI_CALLBACK(Tendencias_MostrarPeriodo);
@@ -299,7 +297,7 @@ int Tendencias_ExportarPNG(int panel, int, int event, void*, int, int) {
     char ruta[1024] = "";
     if (!elegirArchivo(1, "trends.png", "PNG (*.png)", TXT_EXPORTAR_PNG, ruta, sizeof ruta)) return 0;
     if (UI_ChartExportPng(panel, TENDENCIAS_GRAFICO, ruta) < 0)
-        MessagePopup("Error", (texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
+        MessagePopup("Error", (TextoEntrada(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
     return 0;
 }
 UI_CALLBACK(Tendencias_ExportarPNG);
@@ -309,7 +307,7 @@ int Tendencias_ExportarCSV(int, int, int event, void*, int, int) {
     char ruta[1024] = "";
     if (!elegirArchivo(1, "trends.csv", "CSV (*.csv)", TXT_EXPORTAR_CSV, ruta, sizeof ruta)) return 0;
     if (EscribirCSVTendencias(ruta, series) != 1)
-        MessagePopup("Error", (texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
+        MessagePopup("Error", (TextoEntrada(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
     return 0;
 }
 UI_CALLBACK(Tendencias_ExportarCSV);

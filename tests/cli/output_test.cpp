@@ -6,6 +6,7 @@
 
 #include "cli/output.h"
 #include "cli/readout.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -151,16 +151,8 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !Importacion_Pendiente || popups.seen().size() > 1; }, 6000));
         kavro_test::Pump(100);
     }
-    double Num(int control) const {
-        double v = -1;
-        GetCtrlVal(panel, control, &v);
-        return v;
-    }
-    int Attr(int control, int attribute) const {
-        int v = -1;
-        GetCtrlAttribute(panel, control, attribute, &v);
-        return v;
-    }
+    double Num(int control) const { return kavro_test::Numero(panel, control); }
+    int Attr(int control, int attribute) const { return kavro_test::Atributo(panel, control, attribute); }
     static std::vector<int> Escrituras(const SimProcess& sim) {
         std::vector<int> v;
         for (const SimRequest& r : sim.requests())

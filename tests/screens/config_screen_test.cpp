@@ -109,16 +109,8 @@ protected:
     bool Esperar(std::size_t requests, int timeoutMs = 4000) const {
         return PumpUntil([&] { return sim.requests().size() >= requests; }, timeoutMs);
     }
-    double Num(int control) const {
-        double v = -1;
-        GetCtrlVal(panel, control, &v);
-        return v;
-    }
-    int Attr(int control, int attribute) const {
-        int v = -1;
-        GetCtrlAttribute(panel, control, attribute, &v);
-        return v;
-    }
+    double Num(int control) const { return kavro_test::Numero(panel, control); }
+    int Attr(int control, int attribute) const { return kavro_test::Atributo(panel, control, attribute); }
     // Start address and written registers of every request since the log was cleared.
     std::vector<std::pair<int, std::vector<std::uint16_t>>> Escrituras() const {
         std::vector<std::pair<int, std::vector<std::uint16_t>>> out;

@@ -66,16 +66,7 @@ protected:
     }
 
     void TearDown() override {
-        for (int* p : {&Panel_Energia, &Panel_Configuracion}) {
-            if (*p > 0) DiscardPanel(*p);
-            *p = 0;
-        }
-        if (principal > 0) DiscardPanel(principal);
-        if (sim.running()) {
-            Pruv_Cerrar_Puerto(PUERTO_TCP);
-            sim.stop();
-        }
-        etiqueta = nullptr;
+        kavro_test::CerrarTodo({&Panel_Energia, &Panel_Configuracion}, principal, sim);
     }
 
     // The main window as labelled at start-up in English.

@@ -110,17 +110,9 @@ protected:
     }
 
     void TearDown() override {
-        for (int* p : {&Panel_Demanda, &Panel_Energia, &Panel_Mes_Anterior, &Panel_Mes_Anterior_2, &Panel_MaxMin,
-                       &Panel_Temperatura, &Panel_Tomadatos}) {
-            if (*p > 0) DiscardPanel(*p);
-            *p = 0;
-        }
-        if (principal > 0) DiscardPanel(principal);
-        if (sim.running()) {
-            Pruv_Cerrar_Puerto(PUERTO_TCP);
-            sim.stop();
-        }
-        etiqueta = nullptr;
+        kavro_test::CerrarTodo({&Panel_Demanda, &Panel_Energia, &Panel_Mes_Anterior, &Panel_Mes_Anterior_2,
+                                &Panel_MaxMin, &Panel_Temperatura, &Panel_Tomadatos},
+                               principal, sim);
     }
 
     std::size_t Pedidos(int direccion) const {

@@ -159,16 +159,9 @@ protected:
 
     void TearDown() override {
         UI_SetFileSelectHook(nullptr);
-        for (int* p : {&Panel_Demanda, &Panel_Energia, &Panel_MaxMin, &Panel_Temperatura, &Panel_Tomadatos, &Panel_Estado}) {
-            if (*p > 0) DiscardPanel(*p);
-            *p = 0;
-        }
-        if (principal > 0) DiscardPanel(principal);
-        if (sim.running()) {
-            Pruv_Cerrar_Puerto(PUERTO_TCP);
-            sim.stop();
-        }
-        etiqueta = nullptr;
+        kavro_test::CerrarTodo(
+            {&Panel_Demanda, &Panel_Energia, &Panel_MaxMin, &Panel_Temperatura, &Panel_Tomadatos, &Panel_Estado},
+            principal, sim);
     }
 
     SimProcess sim;

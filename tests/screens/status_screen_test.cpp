@@ -56,16 +56,8 @@ protected:
         for (const auto& r : sim.requests()) out.push_back(r.address);
         return out;
     }
-    double Num(int control) const {
-        double v = -1;
-        GetCtrlVal(panel, control, &v);
-        return v;
-    }
-    int Attr(int control, int attribute) const {
-        int v = -1;
-        GetCtrlAttribute(panel, control, attribute, &v);
-        return v;
-    }
+    double Num(int control) const { return kavro_test::Numero(panel, control); }
+    int Attr(int control, int attribute) const { return kavro_test::Atributo(panel, control, attribute); }
     std::string Texto(int control, int attribute = ATTR_CTRL_VAL) const {
         char buf[128] = "";
         GetCtrlAttribute(panel, control, attribute, buf, sizeof buf);

@@ -56,6 +56,31 @@ bool ConectarAlSimulador(const SimProcess& sim) {
     return Pruv_Abrir_Puerto(PUERTO_TCP, 0, 0, 0, 0, static_cast<unsigned short>(TCP_Puerto), IP) >= 0;
 }
 
+void CerrarTodo(std::initializer_list<int*> pantallas, int principal, SimProcess& sim) {
+    for (int* p : pantallas) {
+        if (*p > 0) DiscardPanel(*p);
+        *p = 0;
+    }
+    if (principal > 0) DiscardPanel(principal);
+    if (sim.running()) {
+        Pruv_Cerrar_Puerto(PUERTO_TCP);
+        sim.stop();
+    }
+    etiqueta = nullptr;
+}
+
+double Numero(int panel, int control) {
+    double v = -1;
+    GetCtrlVal(panel, control, &v);
+    return v;
+}
+
+int Atributo(int panel, int control, int atributo) {
+    int v = -1;
+    GetCtrlAttribute(panel, control, atributo, &v);
+    return v;
+}
+
 std::string Texto(int panel, int control, int atributo) {
     char b[256] = {};
     GetCtrlAttribute(panel, control, atributo, b, sizeof b);

@@ -21,8 +21,16 @@ void AnadirTextosDeGuardado();
 // (unit 1) and opens the link, as the main window does. True when it is open.
 bool ConectarAlSimulador(const SimProcess& sim);
 
+// Discards the screens still open (their handles set to 0) and the main
+// window, closes the link, stops the simulator and drops the text table.
+void CerrarTodo(std::initializer_list<int*> pantallas, int principal, SimProcess& sim);
+
 // A text attribute of a control (label, value of a text control, image file).
 std::string Texto(int panel, int control, int atributo);
+// A numeric control's value (-1 when it cannot be read).
+double Numero(int panel, int control);
+// An integer attribute of a control (-1 when it cannot be read).
+int Atributo(int panel, int control, int atributo);
 // A panel's title.
 std::string Titulo(int panel);
 // Whether a panel is shown.
