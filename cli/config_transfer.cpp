@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "link/link_settings.h"
 #include "meter/config_file.h"
 #include "meter/config_transfer.h"
+#include "platform/whole_file.h"
 
 namespace kavro::cli {
 namespace {
@@ -42,15 +41,10 @@ bool LeerTexto(const std::string& archivo, std::string& texto, std::string& erro
         texto.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return true;
     }
-    std::ifstream in(archivo, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + archivo + ": " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    texto = s.str();
-    return true;
+    std::string motivo;
+    if (LeerArchivoEntero(archivo, texto, motivo) == 1) return true;
+    error = "cannot open " + archivo + ": " + motivo;
+    return false;
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
+
+#include "platform/whole_file.h"
 
 namespace kavro::collect {
 namespace {
@@ -277,14 +278,12 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
 }
 
 int LeerConfiguracion(const std::string& ruta, ConfiguracionColector& c, std::string& error) {
-    std::ifstream f(ruta, std::ios::binary);
-    if (!f) {
+    std::string texto, motivo;
+    if (LeerArchivoEntero(ruta, texto, motivo) != 1) {
         error = ruta + ": cannot be read";
         return -1;
     }
-    std::ostringstream texto;
-    texto << f.rdbuf();
-    return AnalizarConfiguracion(texto.str(), ruta, c, error);
+    return AnalizarConfiguracion(texto, ruta, c, error);
 }
 
 }  // namespace kavro::collect

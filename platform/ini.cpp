@@ -5,19 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -212,15 +206,9 @@ int Ini_ReadFromText(IniText ini, const char* text, int size) {
 
 int Ini_ReadFromFile(IniText ini, const char* path) {
     if (ini == nullptr || path == nullptr) return -1;
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return -2;
-    std::string data;
-    char buffer[8192];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return -3;
+    std::string data, reason;
+    const int read = LeerArchivoEntero(path, data, reason);
+    if (read != 1) return read - 1;  // -2 not opened, -3 not read
     if (data.size() > static_cast<std::size_t>(0x7FFFFFFF)) return -4;
     return Ini_ReadFromText(ini, data.data(), static_cast<int>(data.size()));
 }
@@ -297,25 +285,7 @@ int Ini_WriteToFile(IniText ini, const char* path) {
         }
     }
 
-#ifdef _WIN32
-    int pid = _getpid();
-#else
-    int pid = static_cast<int>(getpid());
-#endif
-    std::string temp = std::string(path) + '.' + std::to_string(pid) + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return -2;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-#ifndef _WIN32
-    ok = fsync(fileno(f)) == 0 && ok;
-#endif
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        return -3;
-    }
-    return 0;
+    std::string reason;
+    const int written = EscribirArchivoEntero(path, text, reason);
+    return written == 1 ? 0 : written - 1;  // -2 not created, -3 not written
 }

@@ -3,16 +3,10 @@
 // holds as the screen read it, import of a file into the fields, and the save
 // that follows an import, which writes only the groups that differ and reads
 // everything back.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "kavro_uir.h"
@@ -23,6 +17,7 @@
 #include "meter/register_map.h"
 #include "platform/local_time.h"
 #include "platform/ui.h"
+#include "platform/whole_file.h"
 #include "screens/config_messages.h"
 #include "screens/configuration_screen.h"
 #include "screens/status_line.h"
@@ -47,47 +42,6 @@ std::string Unir(const std::vector<std::string>& lineas) {
 std::string Enlace() {
     if (Puerto == PUERTO_TCP) return "tcp " + std::string(IP) + ":" + std::to_string(TCP_Puerto);
     return "serial COM" + std::to_string(Puerto);
-}
-
-// Writes the whole text or leaves any earlier file of that name as it was:
-// the text goes to a file beside it, which then takes its name.
-bool EscribirArchivo(const std::string& ruta, const std::string& texto, std::string& motivo) {
-    const std::string temporal = ruta + ".tmp";
-    std::FILE* f = std::fopen(temporal.c_str(), "wb");
-    if (f == nullptr) {
-        motivo = std::strerror(errno);
-        return false;
-    }
-    bool bien = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size() && std::fflush(f) == 0;
-    if (!bien) motivo = std::strerror(errno);
-    if (std::fclose(f) != 0 && bien) {
-        motivo = std::strerror(errno);
-        bien = false;
-    }
-    std::error_code e;
-    if (bien) {
-        std::filesystem::rename(temporal, ruta, e);
-        if (!e) return true;
-        motivo = e.message();
-    }
-    std::filesystem::remove(temporal, e);
-    return false;
-}
-
-bool LeerArchivo(const std::string& ruta, std::string& texto, std::string& motivo) {
-    std::ifstream in(ruta, std::ios::binary);
-    if (!in) {
-        motivo = std::strerror(errno);
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        motivo = std::strerror(errno);
-        return false;
-    }
-    texto = s.str();
-    return true;
 }
 
 // Both need the whole configuration as read: a file from part of it would be
@@ -134,7 +88,7 @@ int KAVRO_Exportar_Config(int, int, int event, void*, int, int) {
         ConfigDelMedidor(),
         kavro::CabeceraArchivoConfig(MarcaTiempo(std::chrono::system_clock::from_time_t(Hora_Config_Leida)),
                                      Identidad, Enlace()));
-    if (elegido != 1 || !EscribirArchivo(ruta, texto, motivo))
+    if (elegido != 1 || EscribirArchivoEntero(ruta, texto, motivo) != 1)
         MessagePopup(TITULO_ERROR, (Texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta + "\n" + motivo).c_str());
     return 0;
 }
@@ -147,7 +101,7 @@ int KAVRO_Importar_Config(int panel, int, int event, void*, int, int) {
     const int elegido = FileSelectPopup("", FILTRO_ABRIR, Texto(TXT_IMPORTAR_CONFIG).c_str(), 0, ruta, sizeof ruta);
     if (elegido == 0) return 0;
     std::string texto, motivo = "the name is too long";
-    if (elegido != 1 || !LeerArchivo(ruta, texto, motivo)) {
+    if (elegido != 1 || LeerArchivoEntero(ruta, texto, motivo) != 1) {
         MessagePopup(TITULO_ERROR, (Texto(TXT_ARCHIVO_NO_LEE) + ":\n" + ruta + "\n" + motivo).c_str());
         return 0;
     }
