@@ -1,6 +1,6 @@
 ; Installer of KAVRO for Windows (NSIS 3). Made from the folder that
 ; "cmake --install" and windeployqt fill (docs/windows.md):
-;   makensis /DSOURCE=build-win\install\bin resources\windows\kavro.nsi
+;   makensis /DSOURCE=build-win\install\bin /DVERSION=1.1 resources\windows\kavro.nsi
 ; Installs for every user of the PC into Program Files, with a Start menu
 ; shortcut and an entry in Apps and Features.
 Unicode true
@@ -9,7 +9,9 @@ Unicode true
 !ifndef SOURCE
   !error "Give the installed folder: /DSOURCE=build-win\install\bin"
 !endif
-!define VERSION "1.0"
+!ifndef VERSION
+  !error "Give the version: /DVERSION=x.y (KAVRO_VERSION of the build)"
+!endif
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KAVRO"
 
 Name "KAVRO ${VERSION}"
