@@ -73,7 +73,9 @@ int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error) {
         TCP_Puerto = o.puertoTcp;
         r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,
                               static_cast<unsigned short>(TCP_Puerto), o.host.c_str());
-        if (r < 0) error = "cannot connect to " + o.host + ":" + std::to_string(o.puertoTcp) + ": " + GetTCPErrorString(r);
+        // An IPv6 address is written in brackets before its port.
+        const std::string servidor = o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]";
+        if (r < 0) error = "cannot connect to " + servidor + ":" + std::to_string(o.puertoTcp) + ": " + GetTCPErrorString(r);
     } else {
         IP[0] = '\0';
         TCP_Puerto = 0;
