@@ -82,7 +82,8 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
     const auto fin = r.duracion > 0 ? inicio + aDuracion(r.duracion) : Reloj::time_point::max();
     const auto tickDe = [&](long n) { return inicio + std::chrono::duration_cast<Reloj::duration>(paso * static_cast<double>(n)); };
 
-    bool enLinea = true;
+    bool enLinea = true;           // no gap under way
+    bool abierto = r.enlaceAbierto; // false: opened (`reabrir`) before the next read
     double pausa = 0;
     auto proximoIntento = inicio;
     long tick = 0;
@@ -90,10 +91,11 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
         // Each read starts on its own tick of the interval, so slow reads do
         // not push the later ones back; a read that overran its interval is
         // followed at once by the next. After a failure the reopening waits
-        // for the first tick after its pause.
+        // for the first tick after its pause. The duration is time: a tick
+        // that is due but comes after the end (slow reads) starts no read.
         while (tick > 0 && tickDe(tick) < proximoIntento) ++tick;
         const auto momento = tickDe(tick++);
-        if (momento >= fin) break;
+        if (momento >= fin || Reloj::now() >= fin) break;
         while (!*parar && Reloj::now() < momento) {
             std::this_thread::sleep_for(std::min<Reloj::duration>(PASO_ESPERA, momento - Reloj::now()));
         }
@@ -103,10 +105,13 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
         std::string motivo;
         Muestra m{};
         bool leida = false;
-        if (enLinea || !reabrir || reabrir(motivo) == 1) {
+        if (!abierto && reabrir) abierto = reabrir(motivo) == 1;
+        if (abierto || !reabrir) {
             leida = leer(m) == 1;
             if (!leida) motivo = ExplicarUltimoFallo();
         }
+        // A read cut short by Ctrl-C is neither a failure nor a gap.
+        if (!leida && *parar) break;
         if (leida) {
             if (!enLinea) {
                 std::fprintf(errores, "kavro-cli: %s: link back, logging again\n", marca.c_str());
@@ -130,6 +135,7 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
         }
         std::fflush(errores);
         enLinea = false;
+        abierto = false;
         proximoIntento = Reloj::now() + aDuracion(pausa);
     }
     std::fprintf(errores, "kavro-cli: log ended: %ld rows written, %ld reads failed, %ld gaps\n", cuenta.filas,

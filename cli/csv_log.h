@@ -33,6 +33,7 @@ struct Registro {
     double duracion = 0;  // seconds from the start after which no read starts; 0 without limit
     double pausaMinima = PAUSA_REAPERTURA_MINIMA;
     double pausaMaxima = PAUSA_REAPERTURA_MAXIMA;
+    bool enlaceAbierto = true;  // false: the link is opened (`reabrir`) before the first read
 };
 
 // What the log did, for its summary line.
@@ -45,10 +46,12 @@ struct ResumenRegistro {
 // Appends rows to the file (a header first when it is new or empty) until the
 // count, the duration, or *parar becomes non-zero, which the waits notice
 // within a few hundredths of a second. Reads start on the ticks of the
-// interval.
+// interval; none starts once the duration has passed (one under way ends).
+// A read that fails while *parar is set ends the log without counting.
 //
-// A failed read writes no data row. The first failure of a run writes one gap
-// row and reports the link lost on `errores`; the link is then reopened
+// A failed read, or a failed opening of the link (`enlaceAbierto` false: a
+// logger started before its gateway), writes no data row. The first failure
+// of a run writes one gap row and reports the link lost on `errores`; the link is then reopened
 // (`reabrir`, when given) before the next read, no sooner than the pause after
 // the failure, on the first tick after it. The pause doubles while the
 // attempts keep failing, within [pausaMinima, pausaMaxima]. The first good

@@ -10,6 +10,24 @@
 #include "platform/tcp.h"
 
 namespace kavro::cli {
+namespace {
+
+bool RespuestaAjena(int detalle) {
+    return detalle == DETALLE_AJENA_TRANSACCION || detalle == DETALLE_AJENA_PROTOCOLO || detalle == DETALLE_AJENA_UNIDAD ||
+           detalle == DETALLE_AJENA_FUNCION || detalle == DETALLE_AJENA_CUENTA;
+}
+
+std::string TextoAjena(int detalle) {
+    switch (detalle) {
+    case DETALLE_AJENA_TRANSACCION: return "a reply with another transaction id came and was dropped";
+    case DETALLE_AJENA_PROTOCOLO: return "a reply with another protocol id came and was dropped";
+    case DETALLE_AJENA_UNIDAD: return "a reply from another unit address came and was dropped";
+    case DETALLE_AJENA_FUNCION: return "a reply with another function code came and was dropped";
+    default: return "a reply with another byte count came and was dropped";
+    }
+}
+
+}  // namespace
 
 std::string ExplicarResultado(int resultado) {
     std::string texto;
@@ -40,9 +58,15 @@ std::string ExplicarUltimoFallo() {
     std::string registros = "registers " + std::to_string(t.inicio) + "-" + std::to_string(t.inicio + t.cantidad - 1);
     if (t.cantidad == 1) registros = "register " + std::to_string(t.inicio);
     if (t.respuestaAjena) return registros + ": the reply does not carry the requested registers";
+    const int detalle = Pruv_DetalleTransaccion();
+    // On TCP a reply to another request is dropped and the wait goes on: when
+    // the wait then runs out, something did answer, in this framing.
+    if (t.resultado == MODBUS_TCP_TIEMPO && RespuestaAjena(detalle)) {
+        return registros + ": no matching reply within the TCP wait (" + std::to_string(t.resultado) + "): " +
+               TextoAjena(detalle);
+    }
     std::string texto = registros + ": " + ExplicarResultado(t.resultado);
     // What the link saw, e.g. a reply that did not answer the request.
-    const int detalle = Pruv_DetalleTransaccion();
     if (detalle != DETALLE_NINGUNO) texto += std::string(": ") + Pruv_TextoDetalle(detalle);
     // No usable reply: say what came back, and which setting may be wrong.
     if (t.resultado == MODBUS_SIN_RESPUESTA || t.resultado == MODBUS_TCP_TIEMPO || t.resultado == MODBUS_ERROR_CRC) {

@@ -5,9 +5,12 @@
 
 #include "cli/trace.h"
 #include "link/engine.h"
+#include "link/frames.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "link/timing.h"
+#include "meter/block_io.h"
+#include "platform/live_wait.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
 
@@ -63,11 +66,16 @@ int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error) {
     int r = 0;
     if (o.enlace == Enlace::Tcp) {
         Puerto = PUERTO_TCP;
-        std::snprintf(IP, sizeof IP, "%s", o.host.c_str());
+        // The window's address field holds 15 characters; the tool's host may
+        // be a longer name or an IPv6 literal, which the connection resolves.
+        // A host IP cannot hold is left out of it rather than cut short.
+        std::snprintf(IP, sizeof IP, "%s", o.host.size() < sizeof IP ? o.host.c_str() : "");
         TCP_Puerto = o.puertoTcp;
         r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,
-                              static_cast<unsigned short>(TCP_Puerto), IP);
-        if (r < 0) error = "cannot connect to " + o.host + ":" + std::to_string(o.puertoTcp) + ": " + GetTCPErrorString(r);
+                              static_cast<unsigned short>(TCP_Puerto), o.host.c_str());
+        // An IPv6 address is written in brackets before its port.
+        const std::string servidor = o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]";
+        if (r < 0) error = "cannot connect to " + servidor + ":" + std::to_string(o.puertoTcp) + ": " + GetTCPErrorString(r);
     } else {
         IP[0] = '\0';
         TCP_Puerto = 0;
@@ -84,10 +92,27 @@ int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error) {
         }
     }
     if (r < 0) return -1;
-    c = Conexion{Puerto, Identidad, o.enlace == Enlace::Tcp ? PuertoDeTrama(o) : 0, IP};
+    c = Conexion{Puerto, Identidad, o.enlace == Enlace::Tcp ? PuertoDeTrama(o) : 0,
+                 o.enlace == Enlace::Tcp ? o.host.c_str() : IP};
     return 1;
 }
 
 void CerrarEnlace(const Conexion& c) { Pruv_Cerrar_Puerto(c.puerto); }
+
+bool CerradaAntesDeResponder() {
+    const UltimaTransaccion& t = UltimaTransaccionMedidor();
+    return t.funcion == FC_LEER_REGISTROS && t.resultado == MODBUS_TCP_CERRADO && NadaRecibidoDesdeLaPeticion();
+}
+
+int LeerConReenvio(const Opciones& o, Conexion& c, const std::function<int()>& leer) {
+    if (leer() == 1) return 1;
+    if (!CerradaAntesDeResponder() || EsperaViva_Cancelada()) return -1;
+    // A gateway that closes idle or much-used connections: the request never
+    // reached the meter, or its reply never left; a read may go again.
+    std::string error;
+    CerrarEnlace(c);
+    if (AbrirEnlace(o, c, error) != 1) return -1;
+    return leer();
+}
 
 }  // namespace kavro::cli

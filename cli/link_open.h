@@ -2,6 +2,7 @@
 // control and link globals the window uses.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "cli/block_reads.h"
@@ -19,5 +20,15 @@ void AjustarEspera(double segundos, int intentos);
 // 1, or -1 with a one-line reason in `error`.
 int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error);
 void CerrarEnlace(const Conexion& c);
+
+// True when the last register-map read failed only because the server closed
+// the connection, while the request waited for its reply or before it went
+// out, and not a byte of a reply had come.
+bool CerradaAntesDeResponder();
+// Runs `leer`, which must only read. When it fails as above (and not at
+// Ctrl-C), the link is opened anew and `leer` runs once more: a gateway that
+// closes an idle or much-used connection costs no read. Any other failure, or
+// a failed reopening, is the result as it is. 1, or -1.
+int LeerConReenvio(const Opciones& o, Conexion& c, const std::function<int()>& leer);
 
 }  // namespace kavro::cli

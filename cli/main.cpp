@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "platform/arguments.h"
+#include "platform/live_wait.h"
 #include "platform/ui.h"
 
 namespace {
@@ -26,6 +27,15 @@ constexpr int SALIDA_ARGUMENTOS = 2;
 volatile std::sig_atomic_t parar = 0;
 
 extern "C" void AlInterrumpir(int) { parar = 1; }
+
+// Ctrl-C (and for the log SIGTERM) ends the command at once: the link's
+// waits are cut short, so that its summary follows within a few hundredths
+// of a second even in the middle of a 10 s reply wait.
+void InterrumpirConCtrlC(bool tambienSigterm) {
+    std::signal(SIGINT, AlInterrumpir);
+    if (tambienSigterm) std::signal(SIGTERM, AlInterrumpir);
+    EsperaViva_Cancelar(&parar);
+}
 
 // The link's pop-ups (a server that closed the connection) say nothing the
 // tool does not explain itself on standard error.
@@ -58,7 +68,10 @@ int main(int argc, char* argv[]) {
     AjustarEnlace(o);
     Conexion c{};
     std::string error;
-    if (AbrirEnlace(o, c, error) != 1) {
+    // An unattended logger may start before its gateway or adapter: it opens
+    // the link itself, and keeps trying, from its first read on.
+    const bool registrar = o.comando == Comando::Registrar;
+    if (!registrar && AbrirEnlace(o, c, error) != 1) {
         std::fprintf(stderr, "kavro-cli: %s\n", error.c_str());
         return SALIDA_FALLO;
     }
@@ -77,22 +90,23 @@ int main(int argc, char* argv[]) {
         break;
     }
     case Comando::Registrar: {
-        std::signal(SIGINT, AlInterrumpir);
-        std::signal(SIGTERM, AlInterrumpir);
-        const Registro r{o.salida, o.intervalo, o.cuenta.value_or(0), o.duracion};
+        InterrumpirConCtrlC(true);
+        Registro r{o.salida, o.intervalo, o.cuenta.value_or(0), o.duracion};
+        r.enlaceAbierto = false;
         // A failed read may have left the link dead (connection closed,
         // adapter unplugged): it is closed and opened afresh.
         auto reabrir = [&](std::string& motivo) {
             CerrarEnlace(c);
             return AbrirEnlace(o, c, motivo);
         };
-        salida = Registrar(r, [&c](Muestra& m) { return LeerMuestra(c, m); }, &parar, stderr, reabrir);
+        auto leer = [&](Muestra& m) { return LeerConReenvio(o, c, [&] { return LeerMuestra(c, m); }); };
+        salida = Registrar(r, leer, &parar, stderr, reabrir);
         break;
     }
     case Comando::ConfigExportar: salida = ExportarConfiguracion(o, c, stdout, stderr) == 1 ? 0 : SALIDA_FALLO; break;
     case Comando::ConfigImportar: salida = ImportarConfiguracion(o, c, stdout, stderr) == 1 ? 0 : SALIDA_FALLO; break;
     case Comando::Explorar:
-        std::signal(SIGINT, AlInterrumpir);
+        InterrumpirConCtrlC(false);
         salida = ExplorarUnidades(o, c, &parar, stdout, stderr) == 1 ? 0 : SALIDA_FALLO;
         break;
     case Comando::Puertos:

@@ -12,7 +12,33 @@
 namespace kavro::cli {
 namespace {
 
-constexpr std::size_t IP_MAXIMO = sizeof(IP) - 1;  // the link keeps at most 15 characters
+constexpr std::size_t NOMBRE_MAXIMO = 253;  // the longest DNS host name
+
+// HOST, HOST:PORT, an IPv6 literal (more than one colon, no port) or
+// [IPV6]:PORT. The host is checked for form only: the connection resolves it.
+bool PartirServidor(const std::string& v, std::string& host, std::string& puerto) {
+    puerto.clear();
+    if (!v.empty() && v.front() == '[') {
+        const auto cierre = v.find(']');
+        if (cierre == std::string::npos) return false;
+        host = v.substr(1, cierre - 1);
+        const std::string resto = v.substr(cierre + 1);
+        if (!resto.empty() && resto.front() != ':') return false;
+        if (!resto.empty()) puerto = resto.substr(1);
+        if (!resto.empty() && puerto.empty()) return false;
+    } else if (std::count(v.begin(), v.end(), ':') > 1) {
+        host = v;
+    } else {
+        const auto dosPuntos = v.find(':');
+        host = v.substr(0, dosPuntos);
+        if (dosPuntos != std::string::npos) {
+            puerto = v.substr(dosPuntos + 1);
+            if (puerto.empty()) return false;
+        }
+    }
+    const bool imprimible = std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isgraph(c) != 0; });
+    return !host.empty() && host.size() <= NOMBRE_MAXIMO && imprimible;
+}
 
 bool Entero(const std::string& texto, long minimo, long maximo, long& valor) {
     const char* fin = texto.data() + texto.size();
@@ -109,15 +135,14 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
             v = opcion.valor;
             if (o.enlace != Enlace::Ninguno) return Fallo(a, "give one link: --tcp or --serial");
             o.enlace = Enlace::Tcp;
-            const auto dosPuntos = v.rfind(':');
-            o.host = v.substr(0, dosPuntos);
-            if (dosPuntos != std::string::npos && !Entero(v.substr(dosPuntos + 1), 1, 65535, n)) {
+            std::string puerto;
+            if (!PartirServidor(v, o.host, puerto)) {
+                return Fallo(a, "bad host in --tcp " + v + " (HOST, HOST:PORT, IPV6 or [IPV6]:PORT)");
+            }
+            if (!puerto.empty() && !Entero(puerto, 1, 65535, n)) {
                 return Fallo(a, "bad TCP port in --tcp " + v + " (1-65535)");
             }
-            if (dosPuntos != std::string::npos) o.puertoTcp = static_cast<int>(n);
-            if (o.host.empty() || o.host.size() > IP_MAXIMO) {
-                return Fallo(a, "bad host in --tcp " + v + " (1-15 characters)");
-            }
+            if (!puerto.empty()) o.puertoTcp = static_cast<int>(n);
         } else if (arg == "--serial") {
             v = opcion.valor;
             if (o.enlace != Enlace::Ninguno) return Fallo(a, "give one link: --tcp or --serial");
@@ -253,7 +278,8 @@ std::string Ayuda(Comando comando) {
     const std::string enlace =
         "Link (one of):\n"
         "  --tcp HOST[:PORT]      the meter or its gateway over TCP; PORT 502 (the default)\n"
-        "                         speaks Modbus TCP, any other port RTU frames over TCP\n"
+        "                         speaks Modbus TCP, any other port RTU frames over TCP;\n"
+        "                         HOST a name or an address, IPv6 as [::1]:PORT\n"
         "  --serial DEVICE|COMn   a serial device path, or port n as the settings map it\n"
         "                         (kavro-cli ports lists both)\n"
         "Link options:\n"
@@ -306,11 +332,14 @@ std::string Ayuda(Comando comando) {
                "writes a gap row: its timestamp and every value empty. The link is then\n"
                "closed and reopened before the next read, 1 s after the failure at the\n"
                "soonest; the pause doubles while attempts keep failing, up to 60 s. Link\n"
-               "lost and back are noted on standard error.\n"
+               "lost and back are noted on standard error. A link not there at the start is\n"
+               "such a failure too. A read cut off by the gateway closing the connection\n"
+               "before any byte of the reply is sent once more on a new connection.\n"
                "\n"
                "Stops after N reads (failed ones included), once SECONDS of --duration have\n"
-               "passed, or at Ctrl-C, with every row complete, and ends with a summary line\n"
-               "on standard error: rows written, reads failed, gaps.\n"
+               "passed (no read starts after that), or at Ctrl-C (at once, even in a reply\n"
+               "wait), with every row complete, and ends with a summary line on standard\n"
+               "error: rows written, reads failed, gaps.\n"
                "\n" +
                enlace +
                "\nExit status: 0 every read succeeded, 1 some read failed or the link or the\n"
@@ -339,6 +368,8 @@ std::string Ayuda(Comando comando) {
                "Asks every unit address in the range (default 1-247) for its temperature\n"
                "register and lists those that answer, one per line, with what could be\n"
                "read of them. --timeout is the wait per unit (default 0.3 s, one attempt).\n"
+               "On a serial line a silent unit costs about 1.45 s: the wait, then 1 s of\n"
+               "quiet line so that a late reply cannot spoil the next unit's.\n"
                "A progress line is shown on standard error when it is a terminal.\n"
                "\n" +
                enlace + estado;

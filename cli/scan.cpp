@@ -46,7 +46,10 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
             std::fflush(errores);
         }
         const auto unidad = static_cast<std::uint8_t>(u);
-        const int r = LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip);
+        // A gateway that drops a used connection just as this unit is asked
+        // must not hide it: the request goes once more on a new connection.
+        const int r = LeerConReenvio(o, c, [&] { return LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip); });
+        if (r != 1 && *parar) break;  // the wait was cut short: nothing known of this unit
         const UltimaTransaccion t = UltimaTransaccionMedidor();
         std::string linea;
         if (r == 1) {
@@ -55,7 +58,8 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
             // Something answers at this address, but not as the meter would.
             linea = "answers, but not as a KAVRO meter: " + ExplicarUltimoFallo();
         } else if (t.resultado == MODBUS_TCP_CERRADO) {
-            // A gateway that drops the connection for an absent unit: reconnect and go on.
+            // A gateway that drops the connection for an absent unit (again
+            // on the new connection): reconnect and go on.
             std::string error;
             CerrarEnlace(c);
             if (AbrirEnlace(o, c, error) != 1) {

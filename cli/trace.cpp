@@ -15,6 +15,7 @@ bool enTcp = false;
 std::FILE* destino = nullptr;
 int enmarcadoEnviado = TRAMA_RTU;
 int bytesRecibidos = 0;  // since the last frame sent
+int bytesDeEstaPeticion = 0;  // since the last frame sent or the last reply judged
 
 std::string Ahora() {
     const auto t = std::chrono::system_clock::now();
@@ -32,14 +33,20 @@ void Observador(int sentido, const unsigned char* bytes, int largo, int enmarcad
     if (sentido == TRAMA_ENVIADA) {
         enmarcadoEnviado = enmarcado;
         bytesRecibidos = 0;
+        bytesDeEstaPeticion = 0;
     } else {
         bytesRecibidos += largo;
+        bytesDeEstaPeticion += largo;
     }
     if (!imprimir) return;
     std::fprintf(destino, "%s %s %s  %s\n", Ahora().c_str(), sentido == TRAMA_ENVIADA ? "->" : "<-",
                  Pruv_TramaHex(bytes, largo).c_str(), Pruv_DescribirTrama(sentido, bytes, largo, enmarcado).c_str());
     std::fflush(destino);
 }
+
+// A transaction that fails before its request goes out (the connection found
+// closed) must not count the previous transaction's reply as its own.
+void AlJuzgar(int) { bytesDeEstaPeticion = 0; }
 
 }  // namespace
 
@@ -49,7 +56,10 @@ void ObservarEnlace(bool conImpresion, std::FILE* d, bool tcp) {
     destino = d;
     enTcp = tcp;
     Pruv_FijarObservadorTramas(Observador);
+    Pruv_FijarObservadorResultados(AlJuzgar);
 }
+
+bool NadaRecibidoDesdeLaPeticion() { return observando && bytesDeEstaPeticion == 0; }
 
 std::string PistaDeEnmarcado() {
     if (!observando) return "";

@@ -13,6 +13,10 @@ namespace kavro::cli {
 // TCP (the hints name the TCP framings).
 void ObservarEnlace(bool imprimir, std::FILE* destino, bool tcp);
 
+// True when not a byte has come back since the last request went out, or
+// since the last transaction's reply was judged when none went out since.
+bool NadaRecibidoDesdeLaPeticion();
+
 // For a request that got no usable reply: a hint when nothing, or bytes that
 // formed no reply, came back to it (the other framing, the serial settings).
 // "" when the link was not watched or a reply did come.

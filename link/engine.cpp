@@ -181,6 +181,10 @@ int esperarRespuestaTCP(int pasos, const PeticionTCP& p, unsigned char* reply) {
         }
         ProcessTCPEventsWait(std::min(resta, ESPERA_VIVA_PASO));
         EsperaViva_Atender();
+        if (EsperaViva_Cancelada()) {
+            Pruv_FijarDetalleTransaccion(DETALLE_INTERRUMPIDA);
+            return MODBUS_TCP_TIEMPO;
+        }
         if (TCP_Rx_Status == 2) {
             Pruv_FijarDetalleTransaccion(DETALLE_CERRADA);
             return MODBUS_TCP_CERRADO;

@@ -56,7 +56,7 @@ bool leerDireccion(int panel) {
 
 // The server of the TCP connection, for reopening it; and whether it must be
 // reopened before the next RTU-over-TCP request.
-char servidorAbierto[sizeof IP] = "";
+std::string servidorAbierto;  // the caller's server text, whatever its length
 unsigned short puertoAbierto = 0;
 bool caducada = false;
 
@@ -124,8 +124,7 @@ int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int
         TCP_Rx_Status = 0;
         TCP_Bytes_Rx = 0;
         caducada = false;
-        servidorAbierto[0] = '\0';
-        if (server && std::strlen(server) < sizeof servidorAbierto) std::strcpy(servidorAbierto, server);
+        servidorAbierto = server ? server : "";
         puertoAbierto = tcpPort;
         // Connecting can take its whole time-out: the window stays alive meanwhile.
         EsperaViva_Inicio();
@@ -155,7 +154,7 @@ int Pruv_TCP_RenovarSiCaducada() {
     Contador_TCP = 1;
     TCP_Rx_Status = 0;
     TCP_Bytes_Rx = 0;
-    const int r = ConnectToTCPServer(&TCP_handle, puertoAbierto, servidorAbierto, Pruv_TCP_Cliente, nullptr, 0);
+    const int r = ConnectToTCPServer(&TCP_handle, puertoAbierto, servidorAbierto.c_str(), Pruv_TCP_Cliente, nullptr, 0);
     if (r < 0) return r;
     caducada = false;
     return 1;

@@ -23,6 +23,7 @@ enum DetalleTransaccion {
     DETALLE_SIN_DIRECCION,         // TCP without a server address: nothing sent
     DETALLE_OCUPADO,               // a transaction was already in progress
     DETALLE_PETICION_INVALIDA,     // no buffers, or a request length out of range
+    DETALLE_INTERRUMPIDA,          // the wait was cancelled (platform/live_wait.h) before a reply came
 };
 
 // The detail of the last call of Pruv_Transmitir_Modbus.

@@ -8,6 +8,7 @@ namespace {
 
 const AtencionDeInterfaz* atencion = nullptr;
 int profundidad = 0;
+const volatile std::sig_atomic_t* cancelacion = nullptr;
 
 }  // namespace
 
@@ -31,11 +32,17 @@ void EsperaViva_Atender() {
 void EsperaViva_Pausa(double seconds) {
     if (seconds <= 0.0) return;
     const double limite = Timer() + seconds;
-    if (profundidad > 0 && atencion && atencion->atender) {
+    const bool atendida = profundidad > 0 && atencion && atencion->atender;
+    if (atendida || cancelacion) {
         for (double resta = seconds; resta > ESPERA_VIVA_PASO; resta = limite - Timer()) {
-            atencion->atender();
+            if (EsperaViva_Cancelada()) return;
+            if (atendida) atencion->atender();
             Delay(std::min(ESPERA_VIVA_PASO, limite - Timer()));
         }
     }
     PausaHasta(limite);
 }
+
+void EsperaViva_Cancelar(const volatile std::sig_atomic_t* bandera) { cancelacion = bandera; }
+
+bool EsperaViva_Cancelada() { return cancelacion && *cancelacion != 0; }

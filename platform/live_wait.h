@@ -12,7 +12,14 @@
 //
 // Without an installed interface (the command-line program, headless tests)
 // every call here is a plain wait.
+//
+// A program without a window may also have the waits cut short: once the
+// flag given to EsperaViva_Cancelar is non-zero (set from a signal handler,
+// e.g. at Ctrl-C), every link wait ends at its next slice, and the
+// transaction under way fails at once instead of running out its time.
 #pragma once
+
+#include <csignal>
 
 struct AtencionDeInterfaz {
     void (*inicio)();   // a busy stretch begins
@@ -36,5 +43,11 @@ void EsperaViva_Atender();
 constexpr double ESPERA_VIVA_PASO = 0.015;  // s
 
 // Waits `seconds` from now on the monotonic clock, attending the interface
-// every ESPERA_VIVA_PASO; never returns early.
+// every ESPERA_VIVA_PASO; returns early only when the waits are cancelled.
 void EsperaViva_Pausa(double seconds);
+
+// The flag that cancels the link's waits (nullptr: they are never cancelled,
+// as in the window). Read only, never reset here.
+void EsperaViva_Cancelar(const volatile std::sig_atomic_t* bandera);
+// True once that flag is non-zero.
+bool EsperaViva_Cancelada();

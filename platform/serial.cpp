@@ -182,6 +182,7 @@ int ComWrt(int port, const unsigned char* buffer, int count) {
         if (resto <= 0) break;
         if (!d.waitForBytesWritten(std::min(resto, TRAMO_MS)) && errorDelDispositivo(d)) break;
         EsperaViva_Atender();
+        if (EsperaViva_Cancelada()) break;
     }
     const qint64 sinSalir = d.bytesToWrite() - pendientesAntes;
     if (sinSalir <= 0) return count;
@@ -207,6 +208,7 @@ int ComRd(int port, unsigned char* buffer, int count) {
             if (milisegundosDesde(inicio) >= p->tiempoMs || d.error() == QSerialPort::ResourceError) break;
         }
         EsperaViva_Atender();
+        if (EsperaViva_Cancelada()) break;
     }
     return leidos;
 }

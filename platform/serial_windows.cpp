@@ -139,6 +139,7 @@ int ComWrt(int port, const unsigned char* buffer, int count) {
         escritos += static_cast<int>(n);
         if (escritos >= count || milisegundosDesde(inicio) >= p->tiempoMs) break;
         EsperaViva_Atender();
+        if (EsperaViva_Cancelada()) break;
     }
     return escritos;
 }
@@ -155,6 +156,7 @@ int ComRd(int port, unsigned char* buffer, int count) {
         leidos += static_cast<int>(n);
         if (leidos >= count || milisegundosDesde(inicio) >= p->tiempoMs) break;
         EsperaViva_Atender();
+        if (EsperaViva_Cancelada()) break;
     }
     return leidos;
 }

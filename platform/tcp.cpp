@@ -61,6 +61,7 @@ bool esperarSocket(SocketHandle fd, short eventos, Reloj::time_point limite) {
         if (r < 0 && !Socket_Interrumpido(Socket_UltimoError())) return false;
         if (r == 0 && resta <= tramoMs) return false;
         EsperaViva_Atender();
+        if (EsperaViva_Cancelada()) return false;
     }
 }
 

@@ -35,6 +35,11 @@ TEST(Opciones, LinkFormsAndTheirFraming) {
         {"--tcp 127.0.0.1:4001 --framing tcp read energy", Enlace::Tcp, "127.0.0.1", 4001, 502, 0, "", 0},
         {"--tcp 127.0.0.1:502 --framing rtu read energy", Enlace::Tcp, "127.0.0.1", 502, 0, 0, "", 0},
         {"--tcp 127.0.0.1:4001 --framing rtu read energy", Enlace::Tcp, "127.0.0.1", 4001, 4001, 0, "", 0},
+        // Host names of any length, IPv6 literals bare (no port) or in brackets.
+        {"--tcp meter-a.plant.example.com:4001 read energy", Enlace::Tcp, "meter-a.plant.example.com", 4001, 4001, 0, "", 0},
+        {"--tcp [::1]:4001 read energy", Enlace::Tcp, "::1", 4001, 4001, 0, "", 0},
+        {"--tcp [fe80::1%eth0] read energy", Enlace::Tcp, "fe80::1%eth0", 502, 502, 0, "", 0},
+        {"--tcp 2001:db8::10 read energy", Enlace::Tcp, "2001:db8::10", 502, 502, 0, "", 0},
         {"--serial COM3 read status", Enlace::Serie, "", 502, 502, 3, "", 0},
         {"--serial com98 --framing 8N2 read status", Enlace::Serie, "", 502, 502, 98, "", 3},
         {"--serial /dev/pts/7 --framing 8E1 --baud 19200 read status", Enlace::Serie, "", 502, 502, 0, "/dev/pts/7", 2},
@@ -128,7 +133,11 @@ TEST(Opciones, BadArgumentsGetOneLineErrors) {
         "--tcp 127.0.0.1:65536 read energy",
         "--tcp 127.0.0.1:x read energy",
         "--tcp :502 read energy",
-        "--tcp 1234567890.123456 read energy",                  // more than the link's 15 characters
+        "--tcp [::1 read energy",                               // IPv6 without its closing bracket
+        "--tcp [::1]4001 read energy",
+        "--tcp [::1]: read energy",
+        "--tcp []:4001 read energy",
+        "--tcp 127.0.0.1: read energy",
         "--tcp 127.0.0.1 --framing 8N1 read energy",
         "--serial COM1 --framing rtu read energy",
         "--serial COM1 --framing 7E1 read energy",

@@ -3,7 +3,10 @@
 // status, and the CSV log.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -202,7 +206,8 @@ bool FilaDeHueco(const std::string& l) { return Campos(l) == 134u && l.find_firs
 
 // One run through a withheld reply, closed connections, and the simulator
 // stopped and started again on the same port: logging goes on after each,
-// every row complete, every gap marked once.
+// every row complete, every gap marked once. A connection the gateway closes
+// before answering costs no row: the read goes again on a new connection.
 TEST(Herramienta, LogRidesOutLinkFailures) {
     // Request 10 (in the second read) gets its reply 3 s late, past the 1 s
     // wait; every connection is closed at its 21st request (in its fourth read).
@@ -225,21 +230,26 @@ TEST(Herramienta, LogRidesOutLinkFailures) {
         for (auto p = e.find(texto); p != std::string::npos; p = e.find(texto, p + 1)) ++n;
         return n;
     };
-    // The time-out, then the closed connection, each followed by the link back.
-    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 2; })) << cli.Errores();
+    auto cerradas = [&] {
+        std::size_t n = 0;
+        for (const SimRequest& r : sim.requests()) n += r.outcome == "closed";
+        return n;
+    };
+    // The time-out followed by the link back, and two closed connections.
+    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 1 && cerradas() >= 2; })) << cli.Errores();
     sim.stop();
     ASSERT_TRUE(esperar([&] { return cuenta("still no link") >= 1; })) << cli.Errores();
     SimProcess otro;
     ASSERT_TRUE(otro.start({"--frozen", "--set-float", "6=231", "--rtu-over-tcp", "127.0.0.1:" + std::to_string(puerto)}, false,
                            false))
         << otro.error();
-    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 3 && otro.requests().size() >= 12; })) << cli.Errores();
+    ASSERT_TRUE(esperar([&] { return cuenta("link back") >= 2 && otro.requests().size() >= 12; })) << cli.Errores();
     cli.Senal(SIGINT);
     EXPECT_EQ(cli.Esperar(), 1) << cli.Errores();
 
     const std::string e = cli.Errores();
     EXPECT_NE(e.find("no reply within the TCP wait"), std::string::npos) << e;
-    EXPECT_NE(e.find("the meter closed the connection"), std::string::npos) << e;
+    EXPECT_NE(e.find("the meter closed the connection"), std::string::npos) << e;  // the simulator stopped
     EXPECT_NE(e.find("cannot connect"), std::string::npos) << e;
     const std::string texto = Leer(cli.Dir() / "meter.csv");
     ASSERT_FALSE(texto.empty());
@@ -256,9 +266,8 @@ TEST(Herramienta, LogRidesOutLinkFailures) {
             EXPECT_NE(lineas[i].find(",231,"), std::string::npos) << lineas[i];
         }
     }
-    // Each connection is closed again after three reads: at least the three
-    // faults above, each a gap of its own.
-    EXPECT_GE(huecos, 3u) << texto;
+    // The time-out and the stopped simulator, each a gap of its own.
+    EXPECT_GE(huecos, 2u) << texto;
     EXPECT_EQ(huecos, cuenta("link lost")) << e;
     EXPECT_GE(filas, 4u);
     EXPECT_FALSE(FilaDeHueco(lineas.back())) << "logging went on after the last gap";
@@ -580,3 +589,192 @@ TEST(Pausas, TheQuietTimeBetweenRequestsIsTheMetersUnlessTheUserShortensIt) {
         EXPECT_NE(cli.Errores().find("bad --pause"), std::string::npos) << cli.Errores();
     }
 }
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+double SegundosDesde(Reloj::time_point t) { return std::chrono::duration<double>(Reloj::now() - t).count(); }
+
+bool EsperarA(const std::function<bool()>& condicion, std::chrono::seconds limite = std::chrono::seconds(30)) {
+    const auto fin = Reloj::now() + limite;
+    while (!condicion() && Reloj::now() < fin) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return condicion();
+}
+
+// A loopback port nobody listens on (bound once, then given back).
+int PuertoLibre() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    int puerto = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) == 0)
+        puerto = ntohs(a.sin_port);
+    ::close(s);
+    return puerto;
+}
+
+// Data rows and gap rows of a log file, header left out.
+struct Filas {
+    std::size_t datos = 0, huecos = 0;
+    bool primeraEsHueco = false;
+};
+Filas ContarFilas(const std::string& texto) {
+    Filas f;
+    const auto lineas = Lineas(texto);
+    for (std::size_t i = 1; i < lineas.size(); ++i) {
+        const bool hueco = FilaDeHueco(lineas[i]);
+        (hueco ? f.huecos : f.datos)++;
+        if (i == 1) f.primeraEsHueco = hueco;
+    }
+    return f;
+}
+
+// An unattended logger started before its gateway listens: gap row, tries
+// again with its pause, and logs once the gateway is there.
+TEST(Desatendido, LogStartedBeforeTheGatewayLogsOnceItListens) {
+    const int puerto = PuertoLibre();
+    ASSERT_NE(puerto, 0);
+    Cli cli;
+    ASSERT_TRUE(cli.Lanzar({"--tcp=127.0.0.1:" + std::to_string(puerto), "log", "--interval=0.2", "--out", "meter.csv"}));
+    ASSERT_TRUE(EsperarA([&] { return cli.Errores().find("link lost") != std::string::npos; })) << cli.Errores();
+    ASSERT_NE(cli.Pid(), -1) << "still running: " << cli.Errores();
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--set-float", "6=231", "--rtu-over-tcp", "127.0.0.1:" + std::to_string(puerto)}, false, false))
+        << sim.error();
+    ASSERT_TRUE(EsperarA([&] { return ContarFilas(Leer(cli.Dir() / "meter.csv")).datos >= 2; })) << cli.Errores();
+    cli.Senal(SIGINT);
+    EXPECT_EQ(cli.Esperar(), 1) << cli.Errores();
+    const Filas f = ContarFilas(Leer(cli.Dir() / "meter.csv"));
+    EXPECT_TRUE(f.primeraEsHueco);
+    EXPECT_EQ(f.huecos, 1u);
+    EXPECT_NE(cli.Errores().find("cannot connect"), std::string::npos) << cli.Errores();
+    EXPECT_NE(cli.Errores().find("link back"), std::string::npos) << cli.Errores();
+    EXPECT_NE(cli.Errores().find(", 1 gaps"), std::string::npos) << cli.Errores();
+}
+
+// A gateway that closes every connection after 7 requests, with 6 requests
+// per row: the read the close cut off goes once more on a new connection,
+// and no row is lost.
+TEST(Desatendido, AGatewayThatClosesUsedConnectionsCostsNoRow) {
+    for (const bool mbap : {true, false}) {
+        SCOPED_TRACE(mbap ? "Modbus TCP" : "RTU over TCP");
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--frozen", "--close-after", "7"}, mbap, !mbap)) << sim.error();
+        Cli cli;
+        std::vector<std::string> args = {"--tcp", "127.0.0.1:" + std::to_string(mbap ? sim.tcpPort() : sim.rtuTcpPort())};
+        if (mbap) args.insert(args.end(), {"--framing", "tcp", "--pause", "0"});
+        args.insert(args.end(), {"log", "--interval", "0.05", "--count", "8", "--out", "meter.csv"});
+        EXPECT_EQ(cli.Correr(args), 0) << cli.Errores();
+        const Filas f = ContarFilas(Leer(cli.Dir() / "meter.csv"));
+        EXPECT_EQ(f.datos, 8u) << cli.Errores();
+        EXPECT_EQ(f.huecos, 0u) << cli.Errores();
+        std::size_t cerradas = 0;
+        for (const SimRequest& r : sim.requests()) cerradas += r.outcome == "closed";
+        EXPECT_GE(cerradas, 7u) << "the gateway did close the connections";
+    }
+}
+
+// Units 2 and 3 on a gateway that closes each connection at its fourth
+// request: unit 3's temperature request. Unit 3 is asked again on a new
+// connection and found.
+TEST(Desatendido, ScanFindsAUnitAskedJustAsTheGatewayDrops) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--unit", "2,3", "--close-after", "3"})) << sim.error();
+    Cli cli;
+    ASSERT_EQ(cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp", "--pause", "0", "scan", "--units",
+                          "1-4", "--timeout", "0.2"}),
+              0)
+        << cli.Errores();
+    EXPECT_EQ(UnidadesHalladas(cli.Salida()), (std::vector<int>{2, 3})) << cli.Salida() << cli.Errores();
+}
+
+// --duration is time: with slow reads (Modbus TCP's 0.3 s of pauses per
+// request, six requests per row) far fewer reads fit than ticks.
+TEST(Desatendido, LogDurationIsTimeNotTicks) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen"})) << sim.error();
+    Cli cli;
+    const auto inicio = Reloj::now();
+    EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp", "log", "--interval", "0.2",
+                          "--duration", "3", "--out", "meter.csv"}),
+              0)
+        << cli.Errores();
+    const double segundos = SegundosDesde(inicio);
+    EXPECT_LT(segundos, 9.0) << "a 3 s log";
+    EXPECT_GE(ContarFilas(Leer(cli.Dir() / "meter.csv")).datos, 1u);
+}
+
+// Ctrl-C in the middle of a long reply wait (the simulator never answers)
+// ends the command at once, with its summary.
+TEST(Desatendido, CtrlCEndsALongWaitAtOnce) {
+    struct Caso {
+        const char* nombre;
+        bool tcp, serie;
+        std::vector<std::string> orden;
+        const char* resumen;
+    };
+    const Caso casos[] = {
+        {"log, Modbus TCP wait of 10 s", true, false, {"--framing", "tcp", "log", "--interval", "1", "--out", "meter.csv"}, "log ended: 0 rows"},
+        {"log, serial 3 x 2 s", false, true, {"log", "--interval", "1", "--out", "meter.csv"}, "log ended: 0 rows"},
+        {"scan with a 20 s wait", true, false, {"--framing", "tcp", "scan", "--units", "1-3", "--timeout", "20"}, "scan interrupted"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--frozen", "--no-reply-first", "1000000"}, c.tcp, false, c.serie)) << sim.error();
+        std::vector<std::string> args = c.serie ? std::vector<std::string>{"--serial", sim.ptyPath()}
+                                                : std::vector<std::string>{"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort())};
+        args.insert(args.end(), c.orden.begin(), c.orden.end());
+        Cli cli;
+        ASSERT_TRUE(cli.Lanzar(args));
+        ASSERT_TRUE(sim.waitForRequests(1, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the wait
+        const auto senal = Reloj::now();
+        cli.Senal(SIGINT);
+        cli.Esperar();
+        EXPECT_LT(SegundosDesde(senal), 2.0);
+        EXPECT_NE(cli.Errores().find(c.resumen), std::string::npos) << cli.Errores();
+        EXPECT_EQ(cli.Errores().find("link lost"), std::string::npos) << "an interrupted read is no gap: " << cli.Errores();
+    }
+}
+
+// A Modbus TCP reply with another transaction id came: the explanation says
+// so, and does not send the user to the other framing.
+TEST(Desatendido, AReplyWithAnotherTransactionIdIsNamed) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--wrong-tid"})) << sim.error();
+    Cli cli;
+    EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp", "--timeout", "0.3", "read",
+                          "temperature"}),
+              1);
+    const std::string e = cli.Errores();
+    EXPECT_NE(e.find("registers 0-1: no matching reply within the TCP wait (-4): a reply with another transaction id came and was dropped"),
+              std::string::npos)
+        << e;
+    EXPECT_EQ(e.find("no reply within"), std::string::npos) << e;
+    EXPECT_EQ(e.find("--framing"), std::string::npos) << e;
+    EXPECT_EQ(Lineas(e).size(), 1u) << e;
+}
+
+// Host names and addresses beyond 15 characters, IPv6 in brackets.
+TEST(Desatendido, TcpTakesIpv6AndLongHostNames) {
+    SimProcess v4, v6;
+    ASSERT_TRUE(v4.start({"--frozen", "--set-float", "0=50"}, false, true)) << v4.error();
+    ASSERT_TRUE(v6.start({"--frozen", "--set-float", "0=50", "--rtu-over-tcp", "[::1]:0"}, false, false)) << v6.error();
+    const std::vector<std::string> servidores = {
+        "[::1]:" + std::to_string(v6.rtuTcpPort()),
+        "localhost:" + std::to_string(v4.rtuTcpPort()),
+        "[::ffff:127.0.0.1]:" + std::to_string(v4.rtuTcpPort()),    // 16 characters
+        "0177.0000.0000.0001:" + std::to_string(v4.rtuTcpPort()),   // 19 characters
+    };
+    for (const std::string& s : servidores) {
+        Cli cli;
+        EXPECT_EQ(cli.Correr({"--tcp", s, "read", "temperature", "--format", "csv"}), 0) << s << ": " << cli.Errores();
+        EXPECT_NE(cli.Salida().find("temperature,,50,degC"), std::string::npos) << s << ": " << cli.Salida();
+    }
+}
+
+}  // namespace
