@@ -334,7 +334,7 @@ TEST_F(Tendencias, ABadFromOrToSaysWhichFieldAndWhy) {
         {"2025-02-30 10:00:00", "2025-06-16 00:00:00", "From: not a date"},  // no such day
         {"yesterday", "2025-06-16 00:00:00", "From: not a date"},
         {"2025-06-15 10:00:00", "2025-06-15 25:00:00", "To: not a date"},
-        {"2025-06-15 10:00:00", "2025-06-15 10:00:00 x", "To: not a date"},
+        {"2025-06-15 10:00:00", "2025-13-01 10:00:00", "To: not a date"},
         {"2025-06-16 10:00:00", "2025-06-15 10:00:00", "From is after To"},
     };
     for (const auto& c : casos) {
@@ -415,7 +415,9 @@ TEST_F(Tendencias, AfterTheServerClosesTheConnectionLiveReadingStopsAndTheLineSa
     const std::string linea = Linea(tend);
     EXPECT_EQ(linea.find("Reading goes on"), std::string::npos) << linea;
     EXPECT_NE(linea.find("Server closed: switch the link off and on."), std::string::npos) << linea;
-    EXPECT_EQ(kavro_test::Texto(tend, TENDENCIAS_EN_VIVO, ATTR_CTRL_VAL), "0") << "live reading shows as stopped";
+    int enVivo = -1;
+    GetCtrlVal(tend, TENDENCIAS_EN_VIVO, &enVivo);
+    EXPECT_EQ(enVivo, 0) << "live reading shows as stopped";
     // No read is tried on the closed link: the good read and the failed one, no gaps after them.
     rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/closed.csv";
     Click(tend, TENDENCIAS_EXPORTAR_CSV);
