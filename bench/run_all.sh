@@ -3,8 +3,8 @@
 # figures they report: the pauses' overshoot and the cost above their floor
 # (kavro-timing-bench), memory after opening and closing every screen
 # (kavro-screens-memory-bench), CPU at rest with every window open and
-# Trends showing a day (kavro-trends-idle-bench) and kavro-cli's `read energy` beside mbpoll
-# (cli_read_bench.sh). Exits non-zero when a benchmark fails or misses its
+# Trends showing a day (kavro-trends-idle-bench) and kavro-cli's `read
+# energy` beside mbpoll (cli_read_bench.sh). Exits non-zero when a benchmark fails or misses its
 # target. Run on a quiet machine: a build or a test run beside it shows in
 # the timings.
 #

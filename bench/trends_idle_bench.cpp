@@ -7,9 +7,9 @@
 //   build/bin/kavro-trends-idle-bench [SECONDS]   (10 by default)
 // Measured over 10 s on the 2-core development machine (other builds
 // running beside it): 32.2 % of a core while every setting of the chart's
-// axes laid it out again and the new layout asked for a new drawing (about
-// 130 drawings a second); 0.20 % once the chart redraws only when its data,
-// its span or its plot width change.
+// axes laid it out again and the new layout asked for a new drawing, without
+// end; 0.20 % once the chart redraws only when its data, its span or its
+// plot width change.
 // Headless (QT_QPA_PLATFORM=offscreen unless set). The history file is
 // written once into a temporary folder, which is removed at the end.
 #include <QAbstractButton>
