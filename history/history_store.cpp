@@ -216,22 +216,25 @@ int Historial_Periodo(Historial* h, int medidor, std::int64_t* desdeMs, std::int
     return HISTORIAL_OK;
 }
 
+namespace {
+
+bool danado(int codigo) { return codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB; }
+
+}  // namespace
+
 int Historial_Comprobar(Historial* h) {
     if (h == nullptr || h->db == nullptr) return HISTORIAL_ERROR_ARGUMENTO;
     Sentencia comprobar(h->db, "PRAGMA quick_check");
-    if (!comprobar.ok()) {
-        const int codigo = sqlite3_errcode(h->db);
-        return fallo(h, codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB ? HISTORIAL_ERROR_DANADO : HISTORIAL_ERROR_SQL);
-    }
+    int paso = comprobar.ok() ? SQLITE_ROW : sqlite3_errcode(h->db);
     std::string hallazgos;
-    int paso;
-    while ((paso = sqlite3_step(comprobar.get())) == SQLITE_ROW) {
+    while (comprobar.ok() && (paso = sqlite3_step(comprobar.get())) == SQLITE_ROW) {
         const char* linea = reinterpret_cast<const char*>(sqlite3_column_text(comprobar.get(), 0));
-        if (linea != nullptr && std::string(linea) != "ok") hallazgos += (hallazgos.empty() ? "" : "\n") + std::string(linea);
+        if (linea == nullptr || std::string(linea) == "ok") continue;
+        hallazgos += (hallazgos.empty() ? "" : "\n") + std::string(linea);
     }
     if (paso != SQLITE_DONE) {
         const int codigo = sqlite3_errcode(h->db);
-        return fallo(h, codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB ? HISTORIAL_ERROR_DANADO : HISTORIAL_ERROR_SQL);
+        return fallo(h, danado(codigo) ? HISTORIAL_ERROR_DANADO : HISTORIAL_ERROR_SQL);
     }
     if (hallazgos.empty()) return HISTORIAL_OK;
     h->error = hallazgos;
@@ -272,8 +275,6 @@ int leerTramo(Historial* h, const Serie& serie, std::int64_t desdeMs, std::int64
     return paso == SQLITE_DONE ? SQLITE_DONE : sqlite3_errcode(h->db);
 }
 
-bool danado(int codigo) { return codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB; }
-
 void anotarIlegible(std::vector<PeriodoHistorial>* ilegibles, std::int64_t desdeMs, std::int64_t hastaMs) {
     if (!ilegibles->empty() && desdeMs <= ilegibles->back().hastaMs + 1)
         ilegibles->back().hastaMs = std::max(ilegibles->back().hastaMs, hastaMs);
@@ -305,7 +306,8 @@ int leerSorteando(Historial* h, const Serie& serie, std::int64_t desdeMs, std::i
 }  // namespace
 
 int Historial_Leer(Historial* h, int medidor, const char* magnitud, int circuito, std::int64_t desdeMs,
-                   std::int64_t hastaMs, std::vector<PuntoHistorial>* puntos, std::vector<PeriodoHistorial>* ilegibles) {
+                   std::int64_t hastaMs, std::vector<PuntoHistorial>* puntos,
+                   std::vector<PeriodoHistorial>* ilegibles) {
     if (h == nullptr || h->db == nullptr || magnitud == nullptr || puntos == nullptr) return HISTORIAL_ERROR_ARGUMENTO;
     puntos->clear();
     if (ilegibles != nullptr) ilegibles->clear();

@@ -193,9 +193,10 @@ std::string leyendaDeExportacion(int panel) {
     std::strftime(zona, sizeof zona, "UTC%z %Z", &local);
     std::string z = zona;
     if (z.size() >= 8 && z[3] != ' ') z.insert(6, ":");  // UTC+0100 -> UTC+01:00
-    return TextoEntrada(TXT_MEDIDOR) + ": " + (origen.empty() ? std::string("-") : origen) + "\n" +
-           fechaLocal(static_cast<std::int64_t>(desde * 1000.0)) + " - " + fechaLocal(static_cast<std::int64_t>(hasta * 1000.0)) +
-           " (" + TextoEntrada(TXT_HORA_LOCAL) + ", " + z + ")";
+    const std::string periodo = fechaLocal(static_cast<std::int64_t>(desde * 1000.0)) + " - " +
+                                fechaLocal(static_cast<std::int64_t>(hasta * 1000.0));
+    return TextoEntrada(TXT_MEDIDOR) + ": " + (origen.empty() ? std::string("-") : origen) + "\n" + periodo + " (" +
+           TextoEntrada(TXT_HORA_LOCAL) + ", " + z + ")";
 }
 
 bool elegirArchivo(int guardar, const char* nombre, const char* filtro, int entradaTitulo, char* ruta, std::size_t tam) {
