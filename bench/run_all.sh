@@ -2,8 +2,9 @@
 # One run of the link and window benchmarks, one after the other, with the
 # figures they report: the pauses' overshoot and the cost above their floor
 # (kavro-timing-bench), memory after opening and closing every screen
-# (kavro-screens-memory-bench) and kavro-cli's `read energy` beside mbpoll
-# (cli_read_bench.sh). Exits non-zero when a benchmark fails or misses its
+# (kavro-screens-memory-bench), CPU at rest with every window open and
+# Trends showing a day (kavro-trends-idle-bench) and kavro-cli's `read
+# energy` beside mbpoll (cli_read_bench.sh). Exits non-zero when a benchmark fails or misses its
 # target. Run on a quiet machine: a build or a test run beside it shows in
 # the timings.
 #
@@ -17,6 +18,9 @@ missed=0
 echo
 echo "== memory of opening and closing screens"
 "$build/bin/kavro-screens-memory-bench" 200 || missed=1
+echo
+echo "== CPU at rest, every window open, Trends showing a day of 34 series"
+"$build/bin/kavro-trends-idle-bench" 10 || missed=1
 echo
 echo "== kavro-cli read energy beside mbpoll"
 if command -v mbpoll > /dev/null; then

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -198,27 +199,68 @@ int Historial_Medidores(Historial* h, std::vector<MedidorHistorial>* medidores) 
 
 int Historial_Periodo(Historial* h, int medidor, std::int64_t* desdeMs, std::int64_t* hastaMs) {
     if (h == nullptr || h->db == nullptr || desdeMs == nullptr || hastaMs == nullptr) return HISTORIAL_ERROR_ARGUMENTO;
-    Sentencia leer(h->db, "SELECT min(time_ms), max(time_ms) FROM samples WHERE meter = ?");
-    if (!leer.ok()) return fallo(h, HISTORIAL_ERROR_SQL);
-    sqlite3_bind_int(leer.get(), 1, medidor);
-    if (sqlite3_step(leer.get()) != SQLITE_ROW) return fallo(h, HISTORIAL_ERROR_SQL);
-    *desdeMs = sqlite3_column_int64(leer.get(), 0);
-    *hastaMs = sqlite3_column_int64(leer.get(), 1);
+    // Each end from the time index alone: quick on a large file, and still
+    // found when some of the samples' pages are damaged.
+    const char* const extremos[] = {
+        "SELECT time_ms FROM samples INDEXED BY samples_by_time WHERE meter = ? ORDER BY time_ms LIMIT 1",
+        "SELECT time_ms FROM samples INDEXED BY samples_by_time WHERE meter = ? ORDER BY time_ms DESC LIMIT 1"};
+    std::int64_t* const destinos[] = {desdeMs, hastaMs};
+    for (int i = 0; i < 2; ++i) {
+        Sentencia leer(h->db, extremos[i]);
+        if (!leer.ok()) return fallo(h, HISTORIAL_ERROR_SQL);
+        sqlite3_bind_int(leer.get(), 1, medidor);
+        const int paso = sqlite3_step(leer.get());
+        if (paso != SQLITE_ROW && paso != SQLITE_DONE) return fallo(h, HISTORIAL_ERROR_SQL);
+        *destinos[i] = paso == SQLITE_ROW ? sqlite3_column_int64(leer.get(), 0) : 0;
+    }
     return HISTORIAL_OK;
 }
 
-int Historial_Leer(Historial* h, int medidor, const char* magnitud, int circuito, std::int64_t desdeMs,
-                   std::int64_t hastaMs, std::vector<PuntoHistorial>* puntos) {
-    if (h == nullptr || h->db == nullptr || magnitud == nullptr || puntos == nullptr) return HISTORIAL_ERROR_ARGUMENTO;
-    puntos->clear();
+namespace {
+
+bool danado(int codigo) { return codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB; }
+
+}  // namespace
+
+int Historial_Comprobar(Historial* h) {
+    if (h == nullptr || h->db == nullptr) return HISTORIAL_ERROR_ARGUMENTO;
+    Sentencia comprobar(h->db, "PRAGMA quick_check");
+    int paso = comprobar.ok() ? SQLITE_ROW : sqlite3_errcode(h->db);
+    std::string hallazgos;
+    while (comprobar.ok() && (paso = sqlite3_step(comprobar.get())) == SQLITE_ROW) {
+        const char* linea = reinterpret_cast<const char*>(sqlite3_column_text(comprobar.get(), 0));
+        if (linea == nullptr || std::string(linea) == "ok") continue;
+        hallazgos += (hallazgos.empty() ? "" : "\n") + std::string(linea);
+    }
+    if (paso != SQLITE_DONE) {
+        const int codigo = sqlite3_errcode(h->db);
+        return fallo(h, danado(codigo) ? HISTORIAL_ERROR_DANADO : HISTORIAL_ERROR_SQL);
+    }
+    if (hallazgos.empty()) return HISTORIAL_OK;
+    h->error = hallazgos;
+    return HISTORIAL_ERROR_DANADO;
+}
+
+namespace {
+
+struct Serie {
+    int medidor;
+    const char* magnitud;
+    int circuito;
+};
+
+// Reads desdeMs..hastaMs of a series into `puntos`. SQLITE_DONE when all of
+// it was read; otherwise the error code, the points before it kept.
+int leerTramo(Historial* h, const Serie& serie, std::int64_t desdeMs, std::int64_t hastaMs,
+              std::vector<PuntoHistorial>* puntos) {
     Sentencia leer(h->db,
                    "SELECT time_ms, value, result FROM samples"
                    " WHERE meter = ? AND quantity = ? AND circuit = ? AND time_ms BETWEEN ? AND ?"
                    " ORDER BY time_ms");
-    if (!leer.ok()) return fallo(h, HISTORIAL_ERROR_SQL);
-    sqlite3_bind_int(leer.get(), 1, medidor);
-    sqlite3_bind_text(leer.get(), 2, magnitud, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(leer.get(), 3, circuito);
+    if (!leer.ok()) return sqlite3_errcode(h->db);
+    sqlite3_bind_int(leer.get(), 1, serie.medidor);
+    sqlite3_bind_text(leer.get(), 2, serie.magnitud, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(leer.get(), 3, serie.circuito);
     sqlite3_bind_int64(leer.get(), 4, desdeMs);
     sqlite3_bind_int64(leer.get(), 5, hastaMs);
     int paso;
@@ -230,5 +272,52 @@ int Historial_Leer(Historial* h, int medidor, const char* magnitud, int circuito
         p.resultado = sqlite3_column_int(leer.get(), 2);
         puntos->push_back(p);
     }
-    return paso == SQLITE_DONE ? HISTORIAL_OK : fallo(h, HISTORIAL_ERROR_SQL);
+    return paso == SQLITE_DONE ? SQLITE_DONE : sqlite3_errcode(h->db);
+}
+
+void anotarIlegible(std::vector<PeriodoHistorial>* ilegibles, std::int64_t desdeMs, std::int64_t hastaMs) {
+    if (!ilegibles->empty() && desdeMs <= ilegibles->back().hastaMs + 1)
+        ilegibles->back().hastaMs = std::max(ilegibles->back().hastaMs, hastaMs);
+    else
+        ilegibles->push_back({desdeMs, hastaMs});
+}
+
+// Reads what can be read of desdeMs..hastaMs: a part that fails on a damaged
+// page is halved until the halves read or are no wider than `minimo`.
+int leerSorteando(Historial* h, const Serie& serie, std::int64_t desdeMs, std::int64_t hastaMs, std::int64_t minimo,
+                  std::vector<PuntoHistorial>* puntos, std::vector<PeriodoHistorial>* ilegibles) {
+    const std::size_t antes = puntos->size();
+    const int codigo = leerTramo(h, serie, desdeMs, hastaMs, puntos);
+    if (codigo == SQLITE_DONE) return SQLITE_DONE;
+    if (!danado(codigo)) return codigo;
+    // The points before the damage are good; the rest is tried in halves.
+    const std::int64_t resto = puntos->size() > antes ? puntos->back().tiempoMs + 1 : desdeMs;
+    if (resto > hastaMs) return SQLITE_DONE;
+    if (hastaMs - resto < minimo) {
+        anotarIlegible(ilegibles, resto, hastaMs);
+        return SQLITE_DONE;
+    }
+    const std::int64_t mitad = resto + (hastaMs - resto) / 2;
+    const int primera = leerSorteando(h, serie, resto, mitad, minimo, puntos, ilegibles);
+    if (primera != SQLITE_DONE) return primera;
+    return leerSorteando(h, serie, mitad + 1, hastaMs, minimo, puntos, ilegibles);
+}
+
+}  // namespace
+
+int Historial_Leer(Historial* h, int medidor, const char* magnitud, int circuito, std::int64_t desdeMs,
+                   std::int64_t hastaMs, std::vector<PuntoHistorial>* puntos,
+                   std::vector<PeriodoHistorial>* ilegibles) {
+    if (h == nullptr || h->db == nullptr || magnitud == nullptr || puntos == nullptr) return HISTORIAL_ERROR_ARGUMENTO;
+    puntos->clear();
+    if (ilegibles != nullptr) ilegibles->clear();
+    const Serie serie{medidor, magnitud, circuito};
+    if (ilegibles == nullptr) {
+        const int codigo = leerTramo(h, serie, desdeMs, hastaMs, puntos);
+        if (codigo == SQLITE_DONE) return HISTORIAL_OK;
+        return fallo(h, danado(codigo) ? HISTORIAL_ERROR_DANADO : HISTORIAL_ERROR_SQL);
+    }
+    const std::int64_t minimo = std::max<std::int64_t>(1000, (hastaMs - desdeMs) / 4096);
+    const int codigo = leerSorteando(h, serie, desdeMs, hastaMs, minimo, puntos, ilegibles);
+    return codigo == SQLITE_DONE ? HISTORIAL_OK : fallo(h, HISTORIAL_ERROR_SQL);
 }

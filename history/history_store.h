@@ -24,6 +24,7 @@ enum ResultadoHistorial {
     HISTORIAL_ERROR_VERSION = -2,   // a layout version this code does not know
     HISTORIAL_ERROR_SQL = -3,       // a statement failed (disk full, read-only file, ...)
     HISTORIAL_ERROR_ARGUMENTO = -4, // a null handle or an empty name
+    HISTORIAL_ERROR_DANADO = -5,    // the file is damaged (corrupt pages): part of it cannot be read
 };
 
 // Quantities, as stored in the samples' `quantity` column. Circuit 0 is the
@@ -52,6 +53,12 @@ struct PuntoHistorial {
     int resultado = 1;
 };
 
+// A span of time, both ends included, in milliseconds since 1970-01-01 UTC.
+struct PeriodoHistorial {
+    std::int64_t desdeMs = 0;
+    std::int64_t hastaMs = 0;
+};
+
 struct MedidorHistorial {
     int id = 0;
     std::string nombre;
@@ -74,9 +81,18 @@ int Historial_Escribir(Historial* historial, int medidor, std::int64_t tiempoMs,
 int Historial_Purgar(Historial* historial, std::int64_t antesDeMs);
 
 // ---- Reading (the trends window) ------------------------------------------
+// SQLite's own check of the file's pages (quick_check). HISTORIAL_ERROR_DANADO
+// when it finds damage, with SQLite's findings in Historial_UltimoError.
+int Historial_Comprobar(Historial* historial);
 int Historial_Medidores(Historial* historial, std::vector<MedidorHistorial>* medidores);
 // First and last time stored for a meter; 0 and 0 when it has nothing.
 int Historial_Periodo(Historial* historial, int medidor, std::int64_t* desdeMs, std::int64_t* hastaMs);
 // The points of one series with desdeMs <= time <= hastaMs, in time order.
+// Without `ilegibles`, a damaged page fails the read (HISTORIAL_ERROR_DANADO).
+// With it, everything readable is read and the spans that could not be read
+// are listed there, in time order and merged, each reaching from just after
+// the last point read before it to the end of the damage found (a span is
+// narrowed down to a 4096th of the period, and never below a second).
 int Historial_Leer(Historial* historial, int medidor, const char* magnitud, int circuito, std::int64_t desdeMs,
-                   std::int64_t hastaMs, std::vector<PuntoHistorial>* puntos);
+                   std::int64_t hastaMs, std::vector<PuntoHistorial>* puntos,
+                   std::vector<PeriodoHistorial>* ilegibles = nullptr);

@@ -7,10 +7,10 @@
 #include <string>
 
 // At least this many entries; an entry the file does not supply reads "NO DEF".
-// Above every entry the program reads (the highest in use is below 600), so
+// Above every entry the program reads (the highest in use is below 640), so
 // that a language file from an older version still gives "NO DEF" for the
 // texts it lacks instead of a table too short.
-constexpr int ETIQUETAS_MINIMO = 600;
+constexpr int ETIQUETAS_MINIMO = 640;
 extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
 
 // The table in force. Read entries through it at the moment they are needed.
@@ -138,6 +138,20 @@ enum EntradaTextoHerramientas {
     TXT_GRUPO_ALARMAS = 562,
     TXT_GRUPO_BASICA = 563,
     TXT_GRUPO_CORRIENTES = 564,
+};
+
+// The Trends window: a live reading stopped by a closed link, a damaged
+// history file, the From and To fields, and the exported picture's caption.
+enum EntradaTextoTendencias {
+    TXT_TENDENCIAS_SERVIDOR_CERRO = 605,
+    TXT_TENDENCIAS_ENLACE_APAGADO = 606,
+    TXT_HISTORIAL_DANADO = 607,
+    TXT_PERIODOS_ILEGIBLES = 608,   // the periods follow, one a line
+    TXT_FECHA_INVALIDA = 609,       // %1 the field's label (From, To)
+    TXT_DESDE_DESPUES_HASTA = 610,
+    TXT_MEDIDOR = 611,
+    TXT_UNIDAD_MODBUS = 612,
+    TXT_HORA_LOCAL = 613,
 };
 
 // The measurement screens' values as CSV: copy and save, and an output

@@ -189,7 +189,11 @@ int UI_ChartDropBefore(int panel, int control, double time);
 // Shows times from..to; from >= to: all the data, following new points.
 int UI_ChartSetTimeRange(int panel, int control, double from, double to);
 int UI_ChartGetTimeRange(int panel, int control, double* from, double* to);
-// Writes the chart as it is shown to a PNG file (name in the local encoding).
+// Text (Windows-1252, lines split at '\n') written above the chart in its
+// PNG exports only, such as what is plotted, when and in which time zone.
+int UI_ChartSetCaption(int panel, int control, const char* caption);
+// Writes the chart as it is shown, under its caption, to a PNG file (name in
+// the local encoding).
 int UI_ChartExportPng(int panel, int control, const char* fileName);
 
 // ---- File selection ------------------------------------------------------------

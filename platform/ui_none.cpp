@@ -129,6 +129,7 @@ int UI_ChartAppend(int, int, int, const double*, const double*, int) { return -1
 int UI_ChartDropBefore(int, int, double) { return -1; }
 int UI_ChartSetTimeRange(int, int, double, double) { return -1; }
 int UI_ChartGetTimeRange(int, int, double*, double*) { return -1; }
+int UI_ChartSetCaption(int, int, const char*) { return -1; }
 int UI_ChartExportPng(int, int, const char*) { return -1; }
 int FileSelectPopup(const char*, const char*, const char*, int, char*, std::size_t) { return -1; }
 void UI_SetFileSelectHook(FileSelectHookPtr) {}

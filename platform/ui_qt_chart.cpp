@@ -8,8 +8,9 @@
 // and a series per piece would be thousands of series on a flaky link.
 //
 // What is drawn is also kept on the view as properties, for tests:
-// "series_N_runs" (a list of QPolygonF, x in ms since 1970, y the value) and
-// "series_N_dots" (a QPolygonF: values with a gap on both sides).
+// "series_N_runs" (a list of QPolygonF, x in ms since 1970, y the value),
+// "series_N_dots" (a QPolygonF: values with a gap on both sides) and
+// "rebuilds" (how many times the drawing was worked out).
 #include <QChart>
 #include <QGraphicsItem>
 #include <QGraphicsLayout>
@@ -17,6 +18,8 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -49,7 +52,10 @@ public:
         setRenderHint(QPainter::Antialiasing, false);
         setMouseTracking(true);
         QChart* c = chart();
-        c->legend()->setAlignment(Qt::AlignBottom);
+        // Qt's legend shortens or drops names that do not fit in one row; the
+        // names are drawn by Leyenda below the plot instead, in as many rows as
+        // they need.
+        c->legend()->setVisible(false);
         c->setAnimationOptions(QChart::NoAnimation);
         c->layout()->setContentsMargins(0, 0, 0, 0);
         c->setBackgroundRoundness(0);
@@ -58,13 +64,26 @@ public:
         cursor_ = new QLabel(this);
         cursor_->setObjectName("chart_cursor");
         cursor_->setTextFormat(Qt::PlainText);
-        cursor_->setStyleSheet("QLabel { background: rgba(255,255,255,225); border: 1px solid #8a939c; padding: 3px; }");
+        cursor_->setFrameShape(QFrame::Box);
+        cursor_->setMargin(3);
+        cursor_->setAutoFillBackground(true);
+        colourCursor();
         cursor_->hide();
         refresh_.setSingleShot(true);
         refresh_.setInterval(0);
         QObject::connect(&refresh_, &QTimer::timeout, this, [this] { rebuild(); });
-        QObject::connect(c, &QChart::plotAreaChanged, this, [this](const QRectF&) { changed(); });
+        // The points are reduced to the plot's width: a new width needs a new
+        // drawing, any other change of the plot area only moves it. (Setting
+        // the axes changes their labels and so the layout: answering every
+        // change with a new drawing would go on for ever.)
+        QObject::connect(c, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
+            if (columnsFor(area) != builtColumns_)
+                changed();
+            else if (lines_ != nullptr)
+                lines_->moved();
+        });
         lines_ = new Lineas(this, c);
+        legend_ = new Leyenda(this, c);
         rebuild();
     }
 
@@ -78,6 +97,7 @@ public:
         axes_.clear();
         follow_ = true;
         cursor_->hide();
+        layoutLegend();
         changed();
     }
 
@@ -95,6 +115,7 @@ public:
         s.legend->attachAxis(time_);
         s.legend->attachAxis(s.axis);
         series_.push_back(s);
+        layoutLegend();
         changed();
         return static_cast<int>(series_.size()) - 1;
     }
@@ -139,13 +160,17 @@ public:
         *to = shownTo_;
     }
 
+    void setCaption(const QString& caption) { caption_ = caption; }
+
     bool exportPng(const QString& file) {
         ensureBuilt();
         const bool cursorShown = cursor_->isVisible();
         cursor_->hide();
-        const QPixmap image = grab();
+        const QPixmap chartImage = grab();
         if (cursorShown) cursor_->show();
-        return !image.isNull() && image.save(file, "PNG");
+        if (chartImage.isNull()) return false;
+        const QImage image = captioned(chartImage);
+        return image.save(file, "PNG");
     }
 
     // Brings what the chart holds up to date now (before a grab or a read-back).
@@ -210,6 +235,16 @@ protected:
         QChartView::keyPressEvent(event);
     }
 
+    void resizeEvent(QResizeEvent* event) override {
+        QChartView::resizeEvent(event);
+        layoutLegend();
+    }
+
+    void changeEvent(QEvent* event) override {
+        QChartView::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && cursor_ != nullptr) colourCursor();
+    }
+
     void leaveEvent(QEvent* event) override {
         cursor_->hide();
         QChartView::leaveEvent(event);
@@ -228,6 +263,7 @@ private:
     struct Eje {
         QString unit;
         QValueAxis* axis = nullptr;
+        double lo = 0, hi = -1;  // the range last worked out, before rounding to nice numbers
     };
 
     QValueAxis* axisFor(const QString& unit) {
@@ -242,6 +278,9 @@ private:
     }
 
     void changed() { refresh_.start(); }
+
+    // Pixel columns the points are reduced to.
+    static int columnsFor(const QRectF& plotArea) { return std::max(100, static_cast<int>(plotArea.width())); }
 
     // The span shown: the operator's, or all the data.
     void span(double* from, double* to) const {
@@ -313,10 +352,14 @@ private:
     }
 
     void rebuild() {
+        setProperty("rebuilds", ++rebuilds_);
         double from = 0, to = 0;
         span(&from, &to);
+        // The values under the pointer were those of the span shown before.
+        if (from != shownFrom_ || to != shownTo_) cursor_->hide();
         shownFrom_ = from, shownTo_ = to;
-        const int columns = std::max(100, static_cast<int>(chart()->plotArea().width()));
+        const int columns = columnsFor(chart()->plotArea());
+        builtColumns_ = columns;
         struct Limites {
             double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
         };
@@ -340,15 +383,21 @@ private:
                         QVariant::fromValue(QList<QPolygonF>(s.runs.begin(), s.runs.end())));
             setProperty(QString("series_%1_dots").arg(k).toUtf8().constData(), QVariant::fromValue(s.dots));
         }
-        time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(from * 1000.0)),
-                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(to * 1000.0)));
-        time_->setFormat(to - from > 86400.0 ? "dd/MM HH:mm" : to - from > 600.0 ? "HH:mm" : "HH:mm:ss");
-        time_->setTickCount(std::clamp(columns / 110, 2, 12));
-        for (const Eje& a : axes_) {
+        // The axes are set only when they change: each setting lays the chart out again.
+        const QDateTime desde = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(from * 1000.0));
+        const QDateTime hasta = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(to * 1000.0));
+        if (time_->min() != desde || time_->max() != hasta) time_->setRange(desde, hasta);
+        const QString format = to - from > 86400.0 ? "dd/MM HH:mm" : to - from > 600.0 ? "HH:mm" : "HH:mm:ss";
+        if (time_->format() != format) time_->setFormat(format);
+        const int ticks = std::clamp(columns / 110, 2, 12);
+        if (time_->tickCount() != ticks) time_->setTickCount(ticks);
+        for (Eje& a : axes_) {
             Limites l = limits[a.axis];
             if (!(l.lo <= l.hi)) l.lo = 0, l.hi = 1;
             const double pad = l.hi > l.lo ? (l.hi - l.lo) * 0.05 : std::max(1.0, std::fabs(l.hi) * 0.05);
-            a.axis->setRange(l.lo - pad, l.hi + pad);
+            if (a.lo == l.lo - pad && a.hi == l.hi + pad) continue;
+            a.lo = l.lo - pad, a.hi = l.hi + pad;
+            a.axis->setRange(a.lo, a.hi);
             a.axis->applyNiceNumbers();  // ticks on round values
         }
         lines_->moved();
@@ -394,6 +443,100 @@ private:
         ChartView* view_;
     };
 
+    // The series' names below the plot, in columns as wide as the widest.
+    class Leyenda : public QGraphicsItem {
+    public:
+        Leyenda(ChartView* view, QGraphicsItem* parent) : QGraphicsItem(parent), view_(view) { setZValue(10); }
+        QRectF boundingRect() const override { return area_; }
+        void place(const QRectF& area, int columns, double columnWidth, double lineHeight) {
+            prepareGeometryChange();
+            area_ = area, columns_ = columns, columnWidth_ = columnWidth, lineHeight_ = lineHeight;
+            update();
+        }
+        void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+            p->save();
+            p->setFont(view_->chart()->legend()->font());
+            for (std::size_t i = 0; i < view_->series_.size(); ++i) {
+                const Serie& s = view_->series_[i];
+                const int column = static_cast<int>(i) % columns_, row = static_cast<int>(i) / columns_;
+                const QRectF cell(area_.left() + column * columnWidth_, area_.top() + row * lineHeight_, columnWidth_,
+                                  lineHeight_);
+                const double y = cell.center().y();
+                p->setPen(QPen(s.colour, 2));
+                p->drawLine(QPointF(cell.left() + 2, y), QPointF(cell.left() + 16, y));
+                p->setPen(view_->chart()->legend()->labelColor());
+                p->drawText(cell.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, s.legend->name());
+            }
+            p->restore();
+        }
+
+    private:
+        ChartView* view_;
+        QRectF area_;
+        int columns_ = 1;
+        double columnWidth_ = 0, lineHeight_ = 0;
+    };
+
+    // Makes room below the plot for every series' name, as many rows as
+    // the view's width needs. Recorded on the view for tests: "legend_names"
+    // (what is drawn) and "legend_area" (where, in the view's pixels).
+    void layoutLegend() {
+        if (legend_ == nullptr) return;
+        const QFontMetricsF fm(chart()->legend()->font());
+        double widest = 0;
+        QStringList names;
+        for (const Serie& s : series_) {
+            names << s.legend->name();
+            widest = std::max(widest, fm.horizontalAdvance(s.legend->name()));
+        }
+        const double columnWidth = std::ceil(widest) + 34;
+        const double available = std::max(1.0, static_cast<double>(width()) - 8);
+        const int columns = std::max(1, static_cast<int>(available / columnWidth));
+        const int rows = (static_cast<int>(series_.size()) + columns - 1) / columns;
+        const double lineHeight = std::ceil(fm.height()) + 2;
+        const int height = rows > 0 ? static_cast<int>(rows * lineHeight) + 6 : 0;
+        QMargins margins = chart()->margins();
+        if (margins.bottom() != height) {
+            margins.setBottom(height);
+            chart()->setMargins(margins);
+        }
+        const QRectF area(4, chart()->size().height() - height, columns * columnWidth, rows * lineHeight);
+        legend_->place(area, columns, columnWidth, lineHeight);
+        setProperty("legend_names", names);
+        setProperty("legend_area", area.toRect());
+    }
+
+    // The pointer's label in the palette's colours for content, so that it
+    // reads in a dark palette as in a light one.
+    void colourCursor() {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Base));
+        p.setColor(QPalette::WindowText, p.color(QPalette::Text));
+        cursor_->setPalette(p);
+    }
+
+    // The chart's image under the caption's lines, on the chart's background.
+    QImage captioned(const QPixmap& chartImage) {
+        QImage chartPart = chartImage.toImage();
+        if (caption_.isEmpty()) return chartPart;
+        const qreal ratio = chartImage.devicePixelRatio();
+        const QFontMetricsF fm(font());
+        const QStringList lines = caption_.split('\n');
+        const int band = static_cast<int>(std::ceil((static_cast<double>(lines.size()) * fm.height() + 10) * ratio));
+        QImage out(chartPart.width(), chartPart.height() + band, QImage::Format_ARGB32);
+        out.fill(chart()->backgroundBrush().color());
+        QPainter p(&out);
+        p.drawImage(0, band, chartPart);
+        p.scale(ratio, ratio);
+        p.setFont(font());
+        p.setPen(chart()->titleBrush().color());
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QPointF(6, 5 + fm.ascent() + i * fm.height()), lines[i]);
+        p.end();
+        setProperty("exported_caption", lines);
+        return out;
+    }
+
     double timeAt(double x) const {
         const QRectF area = chart()->plotArea();
         const double f = area.width() > 0 ? (x - area.left()) / area.width() : 0.0;
@@ -403,6 +546,7 @@ private:
     // The time under the pointer and each series' value there (its nearest
     // point; a gap shows as a dash).
     void showValuesAt(const QPointF& at) {
+        ensureBuilt();  // the values of the span about to be shown
         const QRectF area = chart()->plotArea();
         if (!area.contains(at) || series_.empty()) {
             cursor_->hide();
@@ -443,7 +587,11 @@ private:
     std::vector<Serie> series_;
     QLabel* cursor_ = nullptr;
     Lineas* lines_ = nullptr;
+    Leyenda* legend_ = nullptr;
+    QString caption_;
     QTimer refresh_;
+    int rebuilds_ = 0;
+    int builtColumns_ = 0;
     bool follow_ = true;
     double from_ = 0, to_ = 0;
     double shownFrom_ = 0, shownTo_ = 0;
@@ -502,6 +650,13 @@ int UI_ChartGetTimeRange(int panel, int control, double* from, double* to) {
     auto* chart = chartOf(panel, control);
     if (chart == nullptr || from == nullptr || to == nullptr) return -1;
     chart->range(from, to);
+    return 0;
+}
+
+int UI_ChartSetCaption(int panel, int control, const char* caption) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr) return -1;
+    chart->setCaption(caption != nullptr ? uiqt::fromCp1252(caption) : QString());
     return 0;
 }
 

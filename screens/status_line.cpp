@@ -86,7 +86,12 @@ std::string textoDeLinea(const Linea& l, const char** lampara) {
     if (l.tipo == LINEA_ENLACE) return texto;
     texto += SEPARADOR;
     texto += l.leida ? TextoEntrada(TXT_ULTIMA_LECTURA) + ": " + horaLocal(l.ultimaLectura) : TextoEntrada(TXT_SIN_LECTURA);
-    if (l.detenida) {
+    if (l.detenida && l.tipo == LINEA_SONDEO_CONTINUO && (l.cerradoPorElServidor || !l.enlaceAbierto)) {
+        // Nothing more can be read until the operator opens the link again:
+        // the screen has stopped reading, and the line says how to go on.
+        texto += "\n";
+        texto += TextoEntrada(l.cerradoPorElServidor ? TXT_TENDENCIAS_SERVIDOR_CERRO : TXT_TENDENCIAS_ENLACE_APAGADO);
+    } else if (l.detenida) {
         texto += "\n";
         texto += TextoEntrada(l.tipo == LINEA_SONDEO           ? TXT_LECTURA_DETENIDA
                          : l.tipo == LINEA_SONDEO_CONTINUO ? TXT_LECTURA_FALLIDA_SIGUE

@@ -10,7 +10,8 @@ enum TipoDeLineaDeEstado {
     LINEA_ENLACE,         // the main window: the link only
     LINEA_SONDEO,         // a screen that reads on a timer and stops at the first failed read
     LINEA_LECTURA_UNICA,  // a screen that reads once per opening
-    LINEA_SONDEO_CONTINUO,  // a screen that reads on a timer and goes on after a failed read
+    LINEA_SONDEO_CONTINUO,  // a screen that reads on a timer and goes on after a failed read,
+                            // unless the link is off or closed by the server (nothing can be read)
 };
 
 // Adds the line to a top-level panel and shows the link's state on it.

@@ -13,6 +13,7 @@
 #include "lang/labels.h"
 #include "lang/text_table.h"
 #include "link/link_settings.h"
+#include "link/link_state.h"
 #include "meter/measurements.h"
 #include "meter/register_map.h"
 #include "platform/ui.h"
@@ -28,11 +29,13 @@ namespace {
 EleccionTendencias eleccion;
 std::vector<SerieTendencia> series;  // what the chart shows, for the CSV export
 double intervalo = 1.0;              // seconds between the starts of two reads
+std::string origen;                  // where the plot comes from: the meter's name, or its unit and link
 // Live reads are kept for a day; older ones are let go an hour at a time, so
 // a window left open for weeks does not grow without end.
 constexpr double VENTANA_EN_VIVO = 86400.0;
 constexpr double TANDA_OLVIDO = 3600.0;
 Historial* historial = nullptr;
+std::vector<MedidorHistorial> medidoresDelHistorial;
 
 double ahora() {
     using namespace std::chrono;
@@ -114,19 +117,51 @@ std::string fechaLocal(std::int64_t ms) {
     return out;
 }
 
+// "YYYY-MM-DD HH:MM:SS" (the time may be left out, or given without seconds)
+// as local time; false for anything else, including a day or an hour that
+// does not exist.
 bool leerFecha(int panel, int control, std::int64_t* ms) {
-    char campo[32] = "";
+    char campo[64] = "";
     GetCtrlVal(panel, control, campo, sizeof campo);
+    int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0, fin = 0;
+    const int leidos = std::sscanf(campo, " %4d-%2d-%2d%n %2d:%2d%n:%2d%n", &ano, &mes, &dia, &fin, &hora, &minuto, &fin,
+                                   &segundo, &fin);
+    if (leidos != 3 && leidos != 5 && leidos != 6) return false;
+    for (const char* resto = campo + fin; *resto != '\0'; ++resto)
+        if (*resto != ' ') return false;
     std::tm local{};
-    int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
-    const int leidos = std::sscanf(campo, "%d-%d-%d %d:%d:%d", &ano, &mes, &dia, &hora, &minuto, &segundo);
-    if (leidos < 3) return false;
     local.tm_year = ano - 1900, local.tm_mon = mes - 1, local.tm_mday = dia;
     local.tm_hour = hora, local.tm_min = minuto, local.tm_sec = segundo;
     local.tm_isdst = -1;
+    std::tm pedido = local;
     const std::time_t t = std::mktime(&local);
-    if (t == static_cast<std::time_t>(-1)) return false;
+    // mktime moves a 31 April to 1 May: such a date was not a date.
+    if (t == static_cast<std::time_t>(-1) || local.tm_mday != pedido.tm_mday || local.tm_mon != pedido.tm_mon ||
+        hora > 23 || minuto > 59 || segundo > 59)
+        return false;
     *ms = static_cast<std::int64_t>(t) * 1000;
+    return true;
+}
+
+// The From and To fields; false, after saying which field is wrong and why.
+bool leerPeriodo(int panel, std::int64_t* desde, std::int64_t* hasta) {
+    const struct {
+        int control, nombre;
+        std::int64_t* ms;
+    } campos[] = {{TENDENCIAS_DESDE, TXT_DESDE, desde}, {TENDENCIAS_HASTA, TXT_HASTA, hasta}};
+    for (const auto& c : campos)
+        if (!leerFecha(panel, c.control, c.ms)) {
+            std::string aviso = TextoEntrada(TXT_FECHA_INVALIDA);
+            const auto marca = aviso.find("%1");
+            if (marca != std::string::npos) aviso.replace(marca, 2, TextoEntrada(c.nombre));
+            MessagePopup("Error", aviso.c_str());
+            return false;
+        }
+    *hasta += 999;  // To takes in the whole of its second
+    if (*desde > *hasta) {
+        MessagePopup("Error", TextoEntrada(TXT_DESDE_DESPUES_HASTA).c_str());
+        return false;
+    }
     return true;
 }
 
@@ -137,6 +172,31 @@ void mostrarPeriodoGuardado(int panel) {
     if (Historial_Periodo(historial, medidor, &desde, &hasta) != HISTORIAL_OK) return;
     SetCtrlVal(panel, TENDENCIAS_DESDE, fechaLocal(desde).c_str());
     SetCtrlVal(panel, TENDENCIAS_HASTA, fechaLocal(hasta + 999).c_str());
+}
+
+// The meter read live: its Modbus unit and the link ("unit 1, TCP 127.0.0.1:5020").
+std::string enlaceLeido() {
+    std::string texto = TextoEntrada(TXT_UNIDAD_MODBUS) + " " + std::to_string(Identidad) + ", ";
+    if (Puerto == PUERTO_TCP) return texto + "TCP " + IP + ":" + std::to_string(TCP_Puerto);
+    return texto + "COM" + std::to_string(Puerto);
+}
+
+// What the exported picture says above the chart: the meter, and the span
+// shown with its time zone (the chart's times are local).
+std::string leyendaDeExportacion(int panel) {
+    double desde = 0, hasta = 0;
+    UI_ChartGetTimeRange(panel, TENDENCIAS_GRAFICO, &desde, &hasta);
+    const std::time_t t = static_cast<std::time_t>(desde);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char zona[64] = "";
+    std::strftime(zona, sizeof zona, "UTC%z %Z", &local);
+    std::string z = zona;
+    if (z.size() >= 8 && z[3] != ' ') z.insert(6, ":");  // UTC+0100 -> UTC+01:00
+    const std::string periodo = fechaLocal(static_cast<std::int64_t>(desde * 1000.0)) + " - " +
+                                fechaLocal(static_cast<std::int64_t>(hasta * 1000.0));
+    return TextoEntrada(TXT_MEDIDOR) + ": " + (origen.empty() ? std::string("-") : origen) + "\n" + periodo + " (" +
+           TextoEntrada(TXT_HORA_LOCAL) + ", " + z + ")";
 }
 
 bool elegirArchivo(int guardar, const char* nombre, const char* filtro, int entradaTitulo, char* ruta, std::size_t tam) {
@@ -199,6 +259,7 @@ int Tendencias_EnVivo(int panel, int, int event, void*, int, int) {
     }
     ajustarIntervalo(panel);
     empezarSeries(panel);
+    origen = enlaceLeido();
     UI_ChartSetTimeRange(panel, TENDENCIAS_GRAFICO, 0, 0);  // follow the reads
     SetCtrlAttribute(panel, TENDENCIAS_TIMER, ATTR_INTERVAL, intervalo);
     ReanudarTemporizador(panel, TENDENCIAS_TIMER);
@@ -222,10 +283,15 @@ int Tendencias_timeloop(int panel, int, int event, void*, int, int) {
         agregarPunto(panel, k, inicio, resultado == 1 ? ValorDeSerie(series[k], datos, energia) : std::nan(""));
     if (!series.empty() && !series[0].tiempos.empty() && inicio - series[0].tiempos.front() > VENTANA_EN_VIVO + TANDA_OLVIDO)
         olvidarAntesDe(panel, inicio - VENTANA_EN_VIVO);
-    if (resultado == 1)
+    if (resultado == 1) {
         LineaDeEstado_LecturaCorrecta(panel);
-    else
+    } else {
         LineaDeEstado_LecturaFallida(panel);
+        // A link that is off, or that the server closed, stays so until the
+        // operator switches it on again: no read could go out.
+        const EstadoDelEnlace& enlace = Pruv_Estado_Enlace();
+        if (!enlace.abierto || enlace.cerradoPorElServidor) detenerLectura(panel);
+    }
     if (valorEntero(panel, TENDENCIAS_EN_VIVO) == 0) return 0;
     // The next read starts one interval after this one started.
     SetCtrlAttribute(panel, TENDENCIAS_TIMER, ATTR_INTERVAL, std::max(0.05, intervalo - (ahora() - inicio)));
@@ -247,10 +313,16 @@ int Tendencias_AbrirHistorial(int panel, int, int event, void*, int, int) {
         MessagePopup("Error", aviso.c_str());
         return 0;
     }
+    // A damaged file still opens: what can be read is shown, and what cannot
+    // is named when a period is shown.
+    if (Historial_Comprobar(historial) == HISTORIAL_ERROR_DANADO)
+        MessagePopup(TextoEntrada(TXT_TENDENCIAS).c_str(),
+                     (TextoEntrada(TXT_HISTORIAL_DANADO) + "\n" + ruta).c_str());
     detenerLectura(panel);
     ClearListCtrl(panel, TENDENCIAS_MEDIDOR);
     for (const MedidorHistorial& m : medidores)
         InsertListItem(panel, TENDENCIAS_MEDIDOR, -1, m.nombre.c_str(), m.id);
+    medidoresDelHistorial = medidores;
     for (int control : {TENDENCIAS_MEDIDOR, TENDENCIAS_DESDE, TENDENCIAS_HASTA, TENDENCIAS_MOSTRAR})
         SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
     mostrarPeriodoGuardado(panel);
@@ -263,20 +335,30 @@ int Tendencias_MostrarPeriodo(int panel, int, int event, void*, int, int) {
     EleccionTendencias e;
     std::int64_t desde = 0, hasta = 0;
     int medidor = 0;
-    if (!leerEleccion(panel, &e) || SeriesDeEleccion(e, etiqueta).empty() || !leerFecha(panel, TENDENCIAS_DESDE, &desde) ||
-        !leerFecha(panel, TENDENCIAS_HASTA, &hasta) || GetCtrlVal(panel, TENDENCIAS_MEDIDOR, &medidor) < 0) {
+    if (!leerEleccion(panel, &e) || SeriesDeEleccion(e, etiqueta).empty() ||
+        GetCtrlVal(panel, TENDENCIAS_MEDIDOR, &medidor) < 0) {
         avisarEleccion();
         return 0;
     }
+    if (!leerPeriodo(panel, &desde, &hasta)) return 0;
     detenerLectura(panel);
     eleccion = e;
     empezarSeries(panel);
+    origen.clear();
+    for (const MedidorHistorial& m : medidoresDelHistorial)
+        if (m.id == medidor) origen = m.nombre;
     std::size_t puntos = 0;
     std::vector<PuntoHistorial> leidos;
+    std::vector<PeriodoHistorial> ilegibles;
+    std::string noLeido;  // "series: from - to" lines
     for (std::size_t k = 0; k < series.size(); ++k) {
-        if (Historial_Leer(historial, medidor, series[k].magnitud.c_str(), series[k].circuito, desde, hasta, &leidos) !=
-            HISTORIAL_OK)
+        if (Historial_Leer(historial, medidor, series[k].magnitud.c_str(), series[k].circuito, desde, hasta, &leidos,
+                           &ilegibles) != HISTORIAL_OK) {
+            noLeido += "\n" + series[k].nombre + ": " + Historial_UltimoError(historial);
             continue;
+        }
+        for (const PeriodoHistorial& p : ilegibles)
+            noLeido += "\n" + series[k].nombre + ": " + fechaLocal(p.desdeMs) + " - " + fechaLocal(p.hastaMs);
         for (const PuntoHistorial& p : leidos) {
             series[k].tiempos.push_back(static_cast<double>(p.tiempoMs) / 1000.0);
             series[k].valores.push_back(p.valor);  // a gap is NaN
@@ -287,7 +369,10 @@ int Tendencias_MostrarPeriodo(int panel, int, int event, void*, int, int) {
     }
     UI_ChartSetTimeRange(panel, TENDENCIAS_GRAFICO, static_cast<double>(desde) / 1000.0,
                          static_cast<double>(hasta) / 1000.0);
-    if (puntos == 0) MessagePopup(TextoEntrada(TXT_TENDENCIAS).c_str(), TextoEntrada(TXT_PERIODO_VACIO).c_str());
+    if (!noLeido.empty())
+        MessagePopup(TextoEntrada(TXT_TENDENCIAS).c_str(), (TextoEntrada(TXT_PERIODOS_ILEGIBLES) + noLeido).c_str());
+    else if (puntos == 0)
+        MessagePopup(TextoEntrada(TXT_TENDENCIAS).c_str(), TextoEntrada(TXT_PERIODO_VACIO).c_str());
     return 0;
 }
 UI_CALLBACK(Tendencias_MostrarPeriodo);
@@ -296,6 +381,7 @@ int Tendencias_ExportarPNG(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     char ruta[1024] = "";
     if (!elegirArchivo(1, "trends.png", "PNG (*.png)", TXT_EXPORTAR_PNG, ruta, sizeof ruta)) return 0;
+    UI_ChartSetCaption(panel, TENDENCIAS_GRAFICO, leyendaDeExportacion(panel).c_str());
     if (UI_ChartExportPng(panel, TENDENCIAS_GRAFICO, ruta) < 0)
         MessagePopup("Error", (TextoEntrada(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
     return 0;
@@ -318,6 +404,7 @@ int KAVRO_Terminar_Tendencias(int panel, int, int event, void*, int, int) {
     DiscardPanel(panel);
     cerrarHistorial();
     series.clear();
+    origen.clear();
     return 0;
 }
 UI_CALLBACK(KAVRO_Terminar_Tendencias);

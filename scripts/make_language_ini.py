@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 564
+LAST_ENTRY = 624
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -290,6 +290,58 @@ TEXTS = {
     562: ("alarmas", "alarms", "Alarme", "alarmes", "allarmi"),
     563: ("ajustes básicos", "basic settings", "Grundeinstellungen", "ajustes básicos", "impostazioni di base"),
     564: ("corrientes nominales", "rated currents", "Nennströme", "correntes nominais", "correnti nominali"),
+    605: ("El servidor ha cerrado la conexión y no se lee nada más: la lectura en vivo se ha detenido. Apague y "
+          "encienda el enlace en la ventana principal y vuelva a iniciar la lectura en vivo.",
+          "The server closed the connection, so nothing more is read: live reading has stopped. Switch the link "
+          "off and on in the main window, then start live reading again.",
+          "Der Server hat die Verbindung geschlossen, es wird nichts mehr gelesen: Die Live-Ablesung wurde "
+          "angehalten. Schalten Sie die Verbindung im Hauptfenster aus und wieder ein und starten Sie die "
+          "Live-Ablesung erneut.",
+          "O servidor fechou a ligação e nada mais é lido: a leitura em direto parou. Desligue e ligue a ligação "
+          "na janela principal e volte a iniciar a leitura em direto.",
+          "Il server ha chiuso la connessione e non si legge più nulla: la lettura in tempo reale si è fermata. "
+          "Spegnere e riaccendere il collegamento nella finestra principale, poi riavviare la lettura in tempo reale."),
+    606: ("El enlace está apagado y no se lee nada: la lectura en vivo se ha detenido. Encienda el enlace en la "
+          "ventana principal y vuelva a iniciar la lectura en vivo.",
+          "The link is off, so nothing is read: live reading has stopped. Switch the link on in the main window, "
+          "then start live reading again.",
+          "Die Verbindung ist aus, es wird nichts gelesen: Die Live-Ablesung wurde angehalten. Schalten Sie die "
+          "Verbindung im Hauptfenster ein und starten Sie die Live-Ablesung erneut.",
+          "A ligação está desligada e nada é lido: a leitura em direto parou. Ligue a ligação na janela principal "
+          "e volte a iniciar a leitura em direto.",
+          "Il collegamento è spento e non si legge nulla: la lettura in tempo reale si è fermata. Accendere il "
+          "collegamento nella finestra principale, poi riavviare la lettura in tempo reale."),
+    607: ("El archivo de historial está dañado: parte de lo guardado no se puede leer. Al mostrar un periodo se "
+          "indica qué partes faltan.",
+          "The history file is damaged: part of what it stores cannot be read. When a period is shown, the parts "
+          "that could not be read are named.",
+          "Die Verlaufsdatei ist beschädigt: Ein Teil der gespeicherten Daten kann nicht gelesen werden. Beim "
+          "Anzeigen eines Zeitraums werden die nicht lesbaren Teile genannt.",
+          "O ficheiro de histórico está danificado: parte do que guarda não pode ser lida. Ao mostrar um período, "
+          "as partes que não puderam ser lidas são indicadas.",
+          "Il file dello storico è danneggiato: una parte di ciò che contiene non può essere letta. Quando si "
+          "mostra un periodo, vengono indicate le parti che non è stato possibile leggere."),
+    608: ("Estos periodos no se han podido leer del archivo de historial (dañado) y aparecen como huecos:",
+          "These periods could not be read from the history file (damaged) and show as gaps:",
+          "Diese Zeiträume konnten aus der (beschädigten) Verlaufsdatei nicht gelesen werden und erscheinen als "
+          "Lücken:",
+          "Estes períodos não puderam ser lidos do ficheiro de histórico (danificado) e aparecem como lacunas:",
+          "Questi periodi non è stato possibile leggerli dal file dello storico (danneggiato) e appaiono come "
+          "vuoti:"),
+    609: ("%1: fecha no válida. Escríbala como año-mes-día horas:minutos:segundos, p. ej. 2026-03-01 08:00:00.",
+          "%1: not a valid date. Write it as year-month-day hours:minutes:seconds, e.g. 2026-03-01 08:00:00.",
+          "%1: kein gültiges Datum. Schreiben Sie es als Jahr-Monat-Tag Stunden:Minuten:Sekunden, z. B. "
+          "2026-03-01 08:00:00.",
+          "%1: data inválida. Escreva-a como ano-mês-dia horas:minutos:segundos, p. ex. 2026-03-01 08:00:00.",
+          "%1: data non valida. Scriverla come anno-mese-giorno ore:minuti:secondi, es. 2026-03-01 08:00:00."),
+    610: ("«Desde» es posterior a «Hasta»: elija un comienzo anterior al final.",
+          "From is later than To: choose a start before the end.",
+          "„Von“ liegt nach „Bis“: Wählen Sie einen Beginn vor dem Ende.",
+          "«De» é posterior a «Até»: escolha um início anterior ao fim.",
+          "«Da» è successivo ad «A»: scegliere un inizio precedente alla fine."),
+    611: ("Medidor", "Meter", "Zähler", "Medidor", "Contatore"),
+    612: ("unidad", "unit", "Einheit", "unidade", "unità"),
+    613: ("hora local", "local time", "Ortszeit", "hora local", "ora locale"),
 }
 
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "tests/support/damaged_history.h"
 
 namespace {
 
@@ -169,6 +170,62 @@ TEST_F(HistorialTest, AProcessKilledWhileWritingLeavesEveryStoredReadWhole) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+TEST_F(HistorialTest, ADamagedFileIsFoundOnCheckingAndItsUnreadablePeriodsAreNamed) {
+    ASSERT_EQ(Historial_Abrir(ruta.c_str(), false, &h), HISTORIAL_OK) << Historial_UltimoError(h);
+    int medidor = 0;
+    ASSERT_EQ(Historial_Medidor(h, "Board A", "tcp", 1, &medidor), HISTORIAL_OK);
+    const std::int64_t t0 = 1'700'000'000'000;
+    constexpr int LECTURAS = 600;
+    for (int k = 0; k < LECTURAS; ++k) {
+        const auto m = Lectura(k);
+        ASSERT_EQ(Historial_Escribir(h, medidor, t0 + 1000 * k, m.data(), static_cast<int>(m.size())), HISTORIAL_OK);
+    }
+    ASSERT_EQ(Historial_Comprobar(h), HISTORIAL_OK) << Historial_UltimoError(h);
+    Historial_Cerrar(h);
+    h = nullptr;
+    // Two leaf pages in the middle of the samples: some circuit's reads are on them.
+    ASSERT_EQ(kavro_test::DanarMuestras(ruta, 0.5, 2).size(), 2u);
+
+    ASSERT_EQ(Historial_Abrir(ruta.c_str(), true, &h), HISTORIAL_OK) << Historial_UltimoError(h);
+    EXPECT_EQ(Historial_Comprobar(h), HISTORIAL_ERROR_DANADO);
+    EXPECT_STRNE(Historial_UltimoError(h), "");
+
+    int circuitosDanados = 0;
+    for (int c = 1; c <= 33; ++c) {
+        std::vector<PuntoHistorial> puntos;
+        std::vector<PeriodoHistorial> ilegibles;
+        ASSERT_EQ(Historial_Leer(h, medidor, MAGNITUD_CORRIENTE, c, t0, t0 + 1000 * LECTURAS, &puntos, &ilegibles),
+                  HISTORIAL_OK)
+            << "circuit " << c << ": " << Historial_UltimoError(h);
+        // Every point read is what was written; every point not read lies in a period named.
+        std::size_t i = 0;
+        for (int k = 0; k < LECTURAS; ++k) {
+            const std::int64_t t = t0 + 1000 * k;
+            if (i < puntos.size() && puntos[i].tiempoMs == t) {
+                EXPECT_DOUBLE_EQ(puntos[i++].valor, c + k / 10.0);
+                continue;
+            }
+            bool nombrado = false;
+            for (const PeriodoHistorial& p : ilegibles) nombrado = nombrado || (p.desdeMs <= t && t <= p.hastaMs);
+            ASSERT_TRUE(nombrado) << "circuit " << c << ", read " << k << " is missing and no period names it";
+        }
+        EXPECT_EQ(i, puntos.size());
+        if (ilegibles.empty()) continue;
+        ++circuitosDanados;
+        // Two pages hold a few hundred reads: the periods named are no wider than the damage.
+        std::int64_t ancho = 0;
+        for (const PeriodoHistorial& p : ilegibles) ancho += p.hastaMs - p.desdeMs;
+        EXPECT_LT(ancho, 1000 * 500) << "circuit " << c;
+        EXPECT_LT(puntos.size(), static_cast<std::size_t>(LECTURAS));
+        // Read without asking for the periods, the damage is an error, never a short series.
+        std::vector<PuntoHistorial> todo;
+        EXPECT_EQ(Historial_Leer(h, medidor, MAGNITUD_CORRIENTE, c, t0, t0 + 1000 * LECTURAS, &todo),
+                  HISTORIAL_ERROR_DANADO);
+    }
+    EXPECT_GE(circuitosDanados, 1);
+    EXPECT_LE(circuitosDanados, 3);
 }
 
 }  // namespace

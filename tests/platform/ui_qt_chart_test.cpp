@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPolygonF>
 #include <QTest>
@@ -87,11 +86,8 @@ TEST_F(GraficoTest, DrawsThePointsGivenWithAGapWhereAValueIsNaN) {
     EXPECT_EQ(d.sueltos, (QPolygonF{QPointF((T0 + 6) * 1000, 232.0)})) << "a value between gaps is a dot";
     EXPECT_EQ(Dibujado(g, 1).tramos.size(), 1u);
 
-    // One legend entry per series, named with its unit.
-    QStringList leyenda;
-    for (QLegendMarker* m : g.view->chart()->legend()->markers())
-        if (m->isVisible()) leyenda << m->label();
-    EXPECT_EQ(leyenda, (QStringList{"Voltage (V)", "Current 1 (A)"}));
+    // One legend entry per series, named with its unit (the names drawn below the plot).
+    EXPECT_EQ(g.view->property("legend_names").toStringList(), (QStringList{"Voltage (V)", "Current 1 (A)"}));
 
     // Points older than a time are let go; the rest stays as it was drawn.
     ASSERT_EQ(UI_ChartDropBefore(g.panel, g.control, T0 + 3), 0);
@@ -190,6 +186,88 @@ TEST_F(GraficoTest, ExportsWhatIsDrawnAsAPng) {
             if (imagen.pixelColor(x, y).rgb() == linea.rgb()) ++pixeles;
     EXPECT_GT(pixeles, 50);
     EXPECT_LT(UI_ChartExportPng(g.panel, g.control, "/nonexistent-folder/chart.png"), 0);
+}
+
+TEST_F(GraficoTest, ThirtyFourSeriesKeepEveryNameInTheLegend) {
+    g = NuevoGrafico();
+    QStringList nombres;
+    for (int k = 1; k <= 34; ++k) {
+        const std::string nombre = k == 1 ? "Voltage" : "Current " + std::to_string(k - 1);
+        ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, nombre.c_str(), k == 1 ? "V" : "A"), k - 1);
+        nombres << QString::fromStdString(nombre) + (k == 1 ? " (V)" : " (A)");
+        const double t[] = {T0, T0 + 60};
+        const double v[] = {1.0 * k, 2.0 * k};
+        ASSERT_EQ(UI_ChartAppend(g.panel, g.control, k - 1, t, v, 2), 0);
+    }
+    kavro_test::Pump(50);
+    EXPECT_EQ(g.view->property("legend_names").toStringList(), nombres) << "every name, whole";
+    const QRect leyenda = g.view->property("legend_area").toRect();
+    EXPECT_TRUE(g.view->rect().contains(leyenda)) << "within the view";
+    EXPECT_GE(leyenda.top(), static_cast<int>(g.view->chart()->plotArea().bottom())) << "below the plot";
+    EXPECT_GT(g.view->chart()->plotArea().height(), 100) << "the plot keeps most of the view";
+}
+
+TEST_F(GraficoTest, ThePointerLabelReadsInADarkPaletteAndGoesWhenTheViewMoves) {
+    g = NuevoGrafico();
+    QPalette oscura = g.view->palette();
+    oscura.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    oscura.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    oscura.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    oscura.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    g.view->setPalette(oscura);
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Voltage", "V"), 0);
+    std::vector<double> t, v;
+    for (int i = 0; i <= 100; ++i) t.push_back(T0 + i), v.push_back(200.0 + i);
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 0, t.data(), v.data(), static_cast<int>(t.size())), 0);
+    kavro_test::Pump(30);
+    const QRectF area = g.view->chart()->plotArea();
+    QWidget* vista = g.view->viewport();
+    QTest::mouseMove(vista, area.center().toPoint());
+    auto* rotulo = g.view->findChild<QLabel*>("chart_cursor");
+    ASSERT_NE(rotulo, nullptr);
+    ASSERT_TRUE(rotulo->isVisible());
+    // Its background is the palette's base, its text the palette's text colour.
+    const QImage imagen = rotulo->grab().toImage();
+    EXPECT_EQ(imagen.pixelColor(imagen.width() - 3, imagen.height() / 2).rgb(), oscura.color(QPalette::Base).rgb());
+    int claros = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) claros += imagen.pixelColor(x, y).lightness() > 180;
+    EXPECT_GT(claros, 30) << "light text on the dark background";
+
+    // Zoomed, the values it showed are no longer those under the pointer.
+    UI_ChartSetTimeRange(g.panel, g.control, T0 + 10, T0 + 30);
+    kavro_test::Pump(30);
+    EXPECT_FALSE(rotulo->isVisible());
+    QTest::mouseMove(vista, area.center().toPoint() + QPoint(5, 0));
+    EXPECT_TRUE(rotulo->isVisible()) << "and comes back when the pointer moves";
+    QWheelEvent rueda(area.center(), g.view->mapToGlobal(area.center()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vista, &rueda);
+    kavro_test::Pump(30);
+    EXPECT_FALSE(rotulo->isVisible());
+}
+
+TEST_F(GraficoTest, ThePngCarriesItsCaptionAboveTheChart) {
+    g = NuevoGrafico();
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Voltage", "V"), 0);
+    const double t[] = {T0, T0 + 10, T0 + 20};
+    const double v[] = {1.0, 5.0, 2.0};
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 0, t, v, 3), 0);
+    ASSERT_EQ(UI_ChartSetCaption(g.panel, g.control, "Meter: Board A\n2023-11-14 22:13:20 - 22:13:40 (UTC+00:00)"), 0);
+    const std::string archivo = kavro_test::GuiEnvironment::WorkDir() + "/captioned.png";
+    ASSERT_EQ(UI_ChartExportPng(g.panel, g.control, archivo.c_str()), 0);
+    const QImage imagen(QString::fromStdString(archivo));
+    ASSERT_FALSE(imagen.isNull());
+    const QSize vista = g.view->size() * g.view->devicePixelRatio();
+    EXPECT_EQ(imagen.width(), vista.width());
+    const int banda = imagen.height() - vista.height();
+    ASSERT_GT(banda, 20) << "two lines above the chart";
+    EXPECT_EQ(g.view->property("exported_caption").toStringList(),
+              (QStringList{"Meter: Board A", "2023-11-14 22:13:20 - 22:13:40 (UTC+00:00)"}));
+    int tinta = 0;  // the text drawn in the band
+    for (int y = 0; y < banda; ++y)
+        for (int x = 0; x < imagen.width(); ++x) tinta += imagen.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(tinta, 100);
 }
 
 }  // namespace

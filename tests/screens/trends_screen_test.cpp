@@ -8,13 +8,16 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPolygonF>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -31,6 +34,7 @@
 #include "platform/ui.h"
 #include "screens/energy_screen.h"
 #include "screens/trends_screen.h"
+#include "tests/support/damaged_history.h"
 #include "tests/support/gui_env.h"
 #include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
@@ -80,6 +84,33 @@ std::vector<std::string> Lineas(const std::string& archivo) {
     return out;
 }
 
+
+// Writes `lecturas` reads, one a second from t0, of the voltage and the
+// current of circuits 1-33 (34 series) to a new history file.
+void EscribirHistorial(const std::string& ruta, std::int64_t t0, int lecturas) {
+    std::remove(ruta.c_str());
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(ruta.c_str(), false, &h), HISTORIAL_OK);
+    int medidor = 0;
+    ASSERT_EQ(Historial_Medidor(h, "Board A", "tcp", 1, &medidor), HISTORIAL_OK);
+    for (int k = 0; k < lecturas; ++k) {
+        std::vector<MuestraHistorial> m{{MAGNITUD_TENSION, 0, 230.0 + k % 7, 1}};
+        for (int c = 1; c <= 33; ++c) m.push_back({MAGNITUD_CORRIENTE, c, c + 0.1 * (k % 5), 1});
+        ASSERT_EQ(Historial_Escribir(h, medidor, t0 + 1000 * k, m.data(), static_cast<int>(m.size())), HISTORIAL_OK);
+    }
+    Historial_Cerrar(h);
+}
+
+// Paint events reaching a widget.
+class ContadorDePintadas : public QObject {
+public:
+    int pintadas = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++pintadas;
+        return false;
+    }
+};
+
 class Tendencias : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,7 +124,16 @@ protected:
                                        {TXT_ULTIMA_LECTURA, "Last reading"},
                                        {TXT_SIN_LECTURA, "Not read yet"},
                                        {TXT_INTERVALO_MINIMO, "Shortest interval"},
-                                       {TXT_LECTURA_FALLIDA_SIGUE, "The last read failed and shows as a gap."}});
+                                       {TXT_LECTURA_FALLIDA_SIGUE, "The last read failed and shows as a gap."},
+                                       {TXT_DESDE, "From"},
+                                       {TXT_HASTA, "To"},
+                                       {TXT_MEDIDOR, "Meter"},
+                                       {TXT_UNIDAD_MODBUS, "unit"},
+                                       {TXT_HORA_LOCAL, "local time"},
+                                       {TXT_FECHA_INVALIDA, "%1: not a date"},
+                                       {TXT_DESDE_DESPUES_HASTA, "From is after To"},
+                                       {TXT_HISTORIAL_DANADO, "The history file is damaged."},
+                                       {TXT_PERIODOS_ILEGIBLES, "Not read:"}});
         TiemposModbus t = TIEMPOS_MODBUS;
         t.pasosRtuTCP = 60;  // a withheld reply fails after 0.6 s
         Pruv_Modbus_FijarTiempos(&t);
@@ -117,6 +157,18 @@ protected:
     int Abrir() {
         kavro_test::ChooseMenuItem(principal, MENU_TENDENCIAS);
         return Panel_Tendencias;
+    }
+    // Opens the window and shows the whole of the history file at rutaElegida
+    // for the voltage and the current of circuits 1-33.
+    int MostrarHistorial() {
+        const int tend = Abrir();
+        if (tend <= 0) return tend;
+        Click(tend, TENDENCIAS_ABRIR);
+        Click(tend, TENDENCIAS_TENSION);
+        Click(tend, TENDENCIAS_CORRIENTE);
+        TypeText(tend, TENDENCIAS_CIRCUITOS, "1-33");
+        Click(tend, TENDENCIAS_MOSTRAR);
+        return tend;
     }
     SimProcess sim;
     int principal = 0;
@@ -201,7 +253,15 @@ TEST_F(Tendencias, PlotsWhatTheMeterServedAndAWithheldReplyAsAGapWhileReadingGoe
     Click(tend, TENDENCIAS_EXPORTAR_PNG);
     const QImage png(QString::fromStdString(rutaElegida));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.size(), Vista(tend)->size() * Vista(tend)->devicePixelRatio());
+    EXPECT_EQ(png.width(), Vista(tend)->width() * Vista(tend)->devicePixelRatio());
+    EXPECT_GT(png.height(), Vista(tend)->height() * Vista(tend)->devicePixelRatio()) << "the chart under its caption";
+    const QStringList rotulo = Vista(tend)->property("exported_caption").toStringList();
+    ASSERT_EQ(rotulo.size(), 2);
+    EXPECT_EQ(rotulo[0], QString("Meter: unit 1, TCP 127.0.0.1:%1").arg(sim.rtuTcpPort()));
+    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d - \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(local time, UTC[+-]\d\d:\d\d.*\)$)")
+                    .match(rotulo[1])
+                    .hasMatch())
+        << rotulo[1].toStdString();
 }
 
 TEST_F(Tendencias, AStoredPeriodPlotsWithItsGapsAsGaps) {
@@ -249,6 +309,119 @@ TEST_F(Tendencias, AStoredPeriodPlotsWithItsGapsAsGaps) {
     EXPECT_EQ(csv[1], "2025-06-15T15:06:40.000Z,230,0");
     EXPECT_EQ(csv[5], "2025-06-15T15:06:44.000Z,,");
     EXPECT_EQ(csv[10], "2025-06-15T15:06:49.000Z,239,13.5");
+
+    // The picture says which meter and when, in which time zone.
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/period.png";
+    Click(tend, TENDENCIAS_EXPORTAR_PNG);
+    const QStringList rotulo = Vista(tend)->property("exported_caption").toStringList();
+    ASSERT_EQ(rotulo.size(), 2);
+    EXPECT_EQ(rotulo[0], "Meter: Board A");
+    EXPECT_TRUE(rotulo[1].startsWith(QString::fromStdString(kavro_test::Texto(tend, TENDENCIAS_DESDE, ATTR_CTRL_VAL))))
+        << rotulo[1].toStdString();
+    EXPECT_TRUE(rotulo[1].contains("(local time, UTC")) << rotulo[1].toStdString();
+}
+
+TEST_F(Tendencias, ABadFromOrToSaysWhichFieldAndWhy) {
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/dates.sqlite";
+    EscribirHistorial(rutaElegida, 1'750'000'000'000, 10);
+    const int tend = MostrarHistorial();
+    ASSERT_GT(tend, 0);
+    const struct {
+        const char* desde;
+        const char* hasta;
+        const char* aviso;
+    } casos[] = {
+        {"2025-02-30 10:00:00", "2025-06-16 00:00:00", "From: not a date"},  // no such day
+        {"yesterday", "2025-06-16 00:00:00", "From: not a date"},
+        {"2025-06-15 10:00:00", "2025-06-15 25:00:00", "To: not a date"},
+        {"2025-06-15 10:00:00", "2025-13-01 10:00:00", "To: not a date"},
+        {"2025-06-16 10:00:00", "2025-06-15 10:00:00", "From is after To"},
+    };
+    for (const auto& c : casos) {
+        kavro_test::PopupRecorder popups;
+        TypeText(tend, TENDENCIAS_DESDE, c.desde);
+        TypeText(tend, TENDENCIAS_HASTA, c.hasta);
+        Click(tend, TENDENCIAS_MOSTRAR);
+        ASSERT_EQ(popups.seen().size(), 1u) << c.desde << " / " << c.hasta;
+        EXPECT_EQ(popups.seen()[0].message, c.aviso) << c.desde << " / " << c.hasta;
+    }
+    kavro_test::PopupRecorder popups;
+    TypeText(tend, TENDENCIAS_DESDE, "2025-06-15");  // a day alone is its midnight
+    TypeText(tend, TENDENCIAS_HASTA, "2025-06-17 00:00");
+    Click(tend, TENDENCIAS_MOSTRAR);
+    EXPECT_TRUE(popups.seen().empty()) << popups.seen()[0].message;
+    EXPECT_EQ(Tramos(tend, 0).size(), 1u);
+}
+
+TEST_F(Tendencias, ADamagedHistoryFileSaysSoOnOpeningAndNamesThePeriodsItCouldNotRead) {
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/damaged.sqlite";
+    const std::int64_t t0 = 1'750'000'000'000;
+    EscribirHistorial(rutaElegida, t0, 300);
+    ASSERT_EQ(kavro_test::DanarMuestras(rutaElegida, 0.5).size(), 1u);
+    kavro_test::PopupRecorder popups;
+    const int tend = MostrarHistorial();
+    ASSERT_GT(tend, 0);
+    ASSERT_EQ(popups.seen().size(), 2u);
+    EXPECT_EQ(popups.seen()[0].message, "The history file is damaged.\n" + rutaElegida);
+    // Then the series and the periods that could not be read, one a line.
+    const std::string& aviso = popups.seen()[1].message;
+    ASSERT_EQ(aviso.rfind("Not read:\n", 0), 0u) << aviso;
+    const std::regex linea(R"((Voltage|Current \d+): \d{4}-\d\d-\d\d \d\d:\d\d:\d\d - \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+    std::size_t lineas = 0;
+    for (std::size_t i = aviso.find('\n'); i != std::string::npos;) {
+        const std::size_t fin = aviso.find('\n', i + 1);
+        EXPECT_TRUE(std::regex_match(aviso.substr(i + 1, fin == std::string::npos ? std::string::npos : fin - i - 1), linea))
+            << aviso;
+        ++lineas, i = fin;
+    }
+    EXPECT_GE(lineas, 1u);
+    // Every series still shows what could be read.
+    for (int k = 0; k < 34; ++k) EXPECT_FALSE(Tramos(tend, k).empty()) << "series " << k;
+}
+
+TEST_F(Tendencias, AShownPeriodIsNeitherRebuiltNorRepaintedWhileNothingChanges) {
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/quiet.sqlite";
+    EscribirHistorial(rutaElegida, 1'750'000'000'000, 120);
+    const int tend = MostrarHistorial();
+    ASSERT_GT(tend, 0);
+    ASSERT_EQ(Tramos(tend, 33).size(), 1u) << "all 34 series are plotted";
+    ContadorDePintadas pintadas;
+    Vista(tend)->viewport()->installEventFilter(&pintadas);
+    kavro_test::Pump(300);  // the layout settles
+    const int reconstrucciones = Vista(tend)->property("rebuilds").toInt();
+    pintadas.pintadas = 0;
+    kavro_test::Pump(1500);  // reading stopped, nothing touched
+    EXPECT_EQ(Vista(tend)->property("rebuilds").toInt() - reconstrucciones, 0);
+    EXPECT_LE(pintadas.pintadas, 1);
+    Vista(tend)->viewport()->removeEventFilter(&pintadas);
+}
+
+TEST_F(Tendencias, AfterTheServerClosesTheConnectionLiveReadingStopsAndTheLineSaysWhatToDo) {
+    kavro_test::UsarTablaDeTextos({{TXT_LECTURA_FALLIDA_SIGUE, "The last read failed and shows as a gap. Reading goes on."},
+                                   {TXT_TENDENCIAS_SERVIDOR_CERRO, "Server closed: switch the link off and on."}});
+    // One whole read of the voltage (4 requests), then the server closes the connection.
+    ASSERT_TRUE(sim.start({"--frozen", "--close-after", "4"}, false, true)) << sim.error();
+    ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
+    kavro_test::PopupRecorder popups;
+    const int tend = Abrir();
+    ASSERT_GT(tend, 0);
+    Click(tend, TENDENCIAS_TENSION);
+    TypeText(tend, TENDENCIAS_INTERVALO, "0.6");
+    Click(tend, TENDENCIAS_EN_VIVO);
+    ASSERT_TRUE(PumpUntil([&] { return !popups.seen().empty(); }, 8000));
+    kavro_test::Pump(2000);  // three intervals more
+    EXPECT_EQ(popups.seen().size(), 1u);
+    EXPECT_EQ(popups.seen()[0].message, "Server has closed connection!");
+    const std::string linea = Linea(tend);
+    EXPECT_EQ(linea.find("Reading goes on"), std::string::npos) << linea;
+    EXPECT_NE(linea.find("Server closed: switch the link off and on."), std::string::npos) << linea;
+    int enVivo = -1;
+    GetCtrlVal(tend, TENDENCIAS_EN_VIVO, &enVivo);
+    EXPECT_EQ(enVivo, 0) << "live reading shows as stopped";
+    // No read is tried on the closed link: the good read and the failed one, no gaps after them.
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/closed.csv";
+    Click(tend, TENDENCIAS_EXPORTAR_CSV);
+    EXPECT_EQ(Lineas(rutaElegida).size(), 3u);
 }
 
 TEST_F(Tendencias, ItsReadsNeverInterleaveWithAnotherPollingScreens) {
