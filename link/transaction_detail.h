@@ -23,6 +23,7 @@ enum DetalleTransaccion {
     DETALLE_SIN_DIRECCION,         // TCP without a server address: nothing sent
     DETALLE_OCUPADO,               // a transaction was already in progress
     DETALLE_PETICION_INVALIDA,     // no buffers, or a request length out of range
+    DETALLE_DISPOSITIVO_PERDIDO,   // the serial device has gone (unplugged or removed)
 };
 
 // The detail of the last call of Pruv_Transmitir_Modbus.
