@@ -16,13 +16,17 @@ namespace {
 
 constexpr int PUERTOS_DEL_SELECTOR = 8;
 
-// A short name for the selector: the device a by-id link resolves to
-// ("ttyUSB0"), else the path's last part.
+// A short name for the selector: the device a link such as a by-id one
+// resolves to, named below /dev ("ttyUSB0", and "pts/7" for a
+// pseudo-terminal, where the last part alone would be a bare number); a
+// device elsewhere by the path's last part.
 std::string nombreCorto(const std::string& dispositivo) {
     namespace fs = std::filesystem;
     std::error_code e;
     fs::path p = fs::canonical(dispositivo, e);
     if (e) p = dispositivo;
+    const fs::path bajoDev = p.lexically_relative("/dev");
+    if (!bajoDev.empty() && *bajoDev.begin() != ".." && *bajoDev.begin() != ".") return bajoDev.generic_string();
     return p.filename().string();
 }
 

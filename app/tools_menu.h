@@ -6,5 +6,5 @@ void KAVRO_Herramientas_Puertos(int menuBar, int menuItem, void* callbackData, i
 void KAVRO_Herramientas_Monitor(int menuBar, int menuItem, void* callbackData, int panel);
 
 // The port selector's items COM1 ... COM8 name the device each opens:
-// "COM3 (ttyUSB0)". The selected port stays selected.
+// "COM3 (ttyUSB0)", "COM4 (pts/7)". The selected port stays selected.
 void Pruv_MostrarDispositivosEnSelector(int panel);

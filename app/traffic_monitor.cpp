@@ -53,6 +53,7 @@ void alVerResultado(int resultado) {
     case RESULTADO_TIEMPO: entrada = TXT_RESULTADO_TIEMPO; break;
     case RESULTADO_CRC: entrada = TXT_RESULTADO_CRC; break;
     case RESULTADO_AJENA: entrada = TXT_RESULTADO_AJENA; break;
+    case RESULTADO_DISPOSITIVO_PERDIDO: entrada = TXT_RESULTADO_DISPOSITIVO_PERDIDO; break;
     default: break;
     }
     const std::string linea = horaActual() + "  --  " + TextoEntrada(entrada);

@@ -7,10 +7,10 @@
 #include <string>
 
 // At least this many entries; an entry the file does not supply reads "NO DEF".
-// Above every entry the program reads (the highest in use is below 640), so
+// Above every entry the program reads (the highest in use is below 700), so
 // that a language file from an older version still gives "NO DEF" for the
 // texts it lacks instead of a table too short.
-constexpr int ETIQUETAS_MINIMO = 640;
+constexpr int ETIQUETAS_MINIMO = 700;
 extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
 
 // The table in force. Read entries through it at the moment they are needed.
@@ -138,6 +138,9 @@ enum EntradaTextoHerramientas {
     TXT_GRUPO_ALARMAS = 562,
     TXT_GRUPO_BASICA = 563,
     TXT_GRUPO_CORRIENTES = 564,
+    // A serial device that went away while the link was on (unplugged adapter).
+    TXT_ENLACE_DISPOSITIVO_PERDIDO = 625,     // the status line's words
+    TXT_RESULTADO_DISPOSITIVO_PERDIDO = 626,  // the traffic monitor's outcome line
 };
 
 // The Trends window: a live reading stopped by a closed link, a damaged

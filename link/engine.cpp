@@ -82,8 +82,19 @@ int detalleDeCrc(int port, unsigned char* reply, int largo, bool cortada) {
     return cortada ? DETALLE_RESPUESTA_CORTADA : DETALLE_ERROR_CRC;
 }
 
+// The serial device has gone (the port layer has closed it): no further
+// attempt now; later requests look for it again (link/link_control.h).
+int dispositivoPerdido(int port, int showErrors) {
+    Pruv_Serie_MarcarPerdida(port);
+    Pruv_FijarDetalleTransaccion(DETALLE_DISPOSITIVO_PERDIDO);
+    Pruv_ObservarResultado(RESULTADO_DISPOSITIVO_PERDIDO);
+    informar(showErrors, TXT_NO_RESPONDE, true, "", port);
+    return fallo(MODBUS_SIN_RESPUESTA);
+}
+
 int caminoSerie(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
                 int showErrors) {
+    if (Pruv_Serie_RecuperarSiPerdida(port, tiempos.reaperturaSerie) < 0) return dispositivoPerdido(port, showErrors);
     Pruv_CalculoCRC_2(request, requestLength);
     const int largoTrama = requestLength + 2;
     // A late reply to an earlier request must not be read as this one's.
@@ -101,7 +112,8 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     while (intentos > 0 && !cabecera) {
         Pruv_Indicador(INDICADOR_ENVIANDO);
         Pruv_ObservarTrama(TRAMA_ENVIADA, request, largoTrama, TRAMA_RTU);
-        if (ComWrt(port, request, largoTrama) != largoTrama) {
+        if (const int escritos = ComWrt(port, request, largoTrama); escritos != largoTrama) {
+            if (escritos == SERIE_DISPOSITIVO_PERDIDO) return dispositivoPerdido(port, showErrors);
             // Queues and time-out stay as they are.
             detalle = DETALLE_ESCRITURA;
             --intentos;
@@ -111,6 +123,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
         Pruv_Enlace_PeticionEnviada();
         SetComTime(port, tiempos.serieRespuesta);
         if (const int n = ComRd(port, reply, 3); n < 3) {
+            if (n == SERIE_DISPOSITIVO_PERDIDO) return dispositivoPerdido(port, showErrors);
             Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, n, TRAMA_RTU);
             Pruv_ObservarResultado(RESULTADO_TIEMPO);
             detalle = n > 0 ? DETALLE_RESPUESTA_CORTADA : DETALLE_SIN_RESPUESTA;

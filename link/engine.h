@@ -12,7 +12,8 @@ struct TiemposModbus;
 // Results of Pruv_Transmitir_Modbus.
 enum ResultadoModbus {
     MODBUS_OK = 1,
-    MODBUS_SIN_RESPUESTA = -1,    // serial: 3 attempts without a reply head or a complete write; TCP: write incomplete
+    MODBUS_SIN_RESPUESTA = -1,    // serial: 3 attempts without a reply head or a complete write, or the
+                                  // device gone (at once); TCP: write incomplete
     MODBUS_ERROR_CRC = -2,        // reply failed the CRC check
     MODBUS_EXCEPCION = -3,        // exception reply; TCP: empty server address
     MODBUS_TCP_TIEMPO = -4,       // TCP: no reply within the wait

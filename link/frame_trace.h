@@ -22,9 +22,17 @@ void Pruv_ObservarTrama(int sentido, const unsigned char* bytes, int largo, int 
 
 // What the engine made of a transaction's reply, told to a second observer
 // right after the frames concerned: the reply accepted, an exception reply,
-// no reply in time (once per attempt), a reply failing its CRC, or an intact
-// frame dropped because it answers another request.
-enum ResultadoTrama { RESULTADO_RESPUESTA, RESULTADO_EXCEPCION, RESULTADO_TIEMPO, RESULTADO_CRC, RESULTADO_AJENA };
+// no reply in time (once per attempt), a reply failing its CRC, an intact
+// frame dropped because it answers another request, or no exchange at all
+// because the serial device has gone.
+enum ResultadoTrama {
+    RESULTADO_RESPUESTA,
+    RESULTADO_EXCEPCION,
+    RESULTADO_TIEMPO,
+    RESULTADO_CRC,
+    RESULTADO_AJENA,
+    RESULTADO_DISPOSITIVO_PERDIDO,
+};
 using ObservadorResultadoPtr = void (*)(int resultado);
 void Pruv_FijarObservadorResultados(ObservadorResultadoPtr observador);  // nullptr: none
 // Called by the engine; does nothing without an observer.

@@ -7,6 +7,7 @@
 
 #include "link/link_settings.h"
 #include "link/link_state.h"
+#include "platform/clock.h"
 #include "platform/live_wait.h"
 #include "platform/serial.h"
 #include "platform/tcp.h"
@@ -59,6 +60,17 @@ bool leerDireccion(int panel) {
 std::string servidorAbierto;  // the caller's server text, whatever its length
 unsigned short puertoAbierto = 0;
 bool caducada = false;
+
+// The settings of the last serial opening, for opening the device again after
+// it went away; and whether it did, and when it was last looked for.
+struct AperturaSerie {
+    int port = 0;
+    long baud = 0;
+    int parity = 0, dataBits = 8, stopBits = 1;
+    bool perdida = false;
+    double ultimoIntento = 0.0;  // Timer()
+};
+AperturaSerie serie;
 
 }  // namespace
 
@@ -118,7 +130,13 @@ int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int
                       const char* server) {
     int r;
     if (port < static_cast<unsigned>(PUERTO_TCP)) {
-        r = OpenComConfig(static_cast<int>(port), "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
+        serie = AperturaSerie{};
+        serie.port = static_cast<int>(port);
+        serie.baud = baud;
+        serie.parity = parity;
+        serie.dataBits = dataBits;
+        serie.stopBits = stopBits;
+        r = OpenComConfig(serie.port, "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
     } else {
         Contador_TCP = 1;
         TCP_Rx_Status = 0;
@@ -137,6 +155,7 @@ int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int
 
 int Pruv_Cerrar_Puerto(int port) {
     if (port < PUERTO_TCP) {
+        serie.perdida = false;
         CloseCom(port);
     } else {
         caducada = false;
@@ -147,6 +166,23 @@ int Pruv_Cerrar_Puerto(int port) {
 }
 
 void Pruv_TCP_MarcarCaducada() { caducada = true; }
+
+void Pruv_Serie_MarcarPerdida(int port) {
+    if (port != serie.port) return;
+    serie.perdida = true;
+    serie.ultimoIntento = Timer();
+}
+
+int Pruv_Serie_RecuperarSiPerdida(int port, double intervalo) {
+    if (!serie.perdida || port != serie.port) return 1;
+    EsperaViva_Pausa(serie.ultimoIntento + intervalo - Timer());
+    const int r = OpenComConfig(port, "", serie.baud, serie.parity, serie.dataBits, serie.stopBits, QUEUE_SERIE,
+                                QUEUE_SERIE);
+    serie.ultimoIntento = Timer();
+    if (r < 0) return r;
+    serie.perdida = false;
+    return 1;
+}
 
 int Pruv_TCP_RenovarSiCaducada() {
     if (!caducada) return 1;

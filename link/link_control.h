@@ -23,6 +23,18 @@ void Pruv_TCP_MarcarCaducada();
 // negative platform code when the connection could not be made: the mark
 // stays, and the next request tries again.
 int Pruv_TCP_RenovarSiCaducada();
+// A serial device that goes away while the link is on (an adapter pulled out)
+// is closed by the port layer (platform/serial.h), and the engine marks the
+// link. The link switch stays on: before each later request the device at the
+// port's path is opened again with the settings of the last opening, no sooner
+// than `intervalo` seconds after the last try (the request waits out the rest,
+// keeping the window alive), so that a missing device costs one open per
+// interval and the link reads again as soon as the device is back. Opening or
+// closing the link clears the mark.
+void Pruv_Serie_MarcarPerdida(int port);
+// 1 when there was nothing to do or the device opened again; the port layer's
+// negative code when it did not (the mark stays, and counts this try).
+int Pruv_Serie_RecuperarSiPerdida(int port, double intervalo);
 // Callback of PRINCIPAL_IDENTIDAD: on commit shows the identity warning.
 int KAVRO_Identity(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 

@@ -5,6 +5,9 @@
 //   serial, writes blocked: 3 x (8 s write + 0.15 s pause) + 0.15 s       = 24.6 s
 //                           (a short write leaves the port time-out at 8 s)
 //   serial, reply cut short: 2 s head wait + 2 s rest wait + 0.15 s       = 4.15 s
+//   serial, device gone:    0.15 s; while it stays away, each transaction
+//                           first waits for its turn to look for it again
+//                           (one open per 1 s at most): up to 1 s + 0.15 s
 //   Modbus TCP, no reply:   0.15 s + 1000 x 10 ms + 0.15 s                = 10.3 s
 //   RTU over TCP, no reply: 1500 x 10 ms + 0.15 s                          = 15.15 s
 //   (plus the TCP write time-out when the peer stops reading: the platform's
@@ -35,6 +38,7 @@ struct TiemposModbus {
     unsigned escrituraRtuTCPms;      // ms, RTU-over-TCP write time-out
     double silencioSerie;            // s, serial: quiet line needed after a time-out before the next request
     double silencioSerieMaximo;      // s, serial: longest wait for that quiet
+    double reaperturaSerie;          // s, serial: least time between two opens of a device that went away
 };
 
 // The timing the product always runs with.
@@ -52,4 +56,5 @@ inline constexpr TiemposModbus TIEMPOS_MODBUS{
     10000,   // escrituraRtuTCPms
     1.0,     // silencioSerie
     4.0,     // silencioSerieMaximo
+    1.0,     // reaperturaSerie
 };

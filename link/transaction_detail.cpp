@@ -28,6 +28,7 @@ const char* Pruv_TextoDetalle(int detalle) {
     case DETALLE_OCUPADO: return "another transaction in progress";
     case DETALLE_PETICION_INVALIDA: return "invalid request";
     case DETALLE_INTERRUMPIDA: return "wait interrupted";
+    case DETALLE_DISPOSITIVO_PERDIDO: return "serial device gone (unplugged or removed)";
     default: return "unknown";
     }
 }

@@ -24,6 +24,7 @@ enum DetalleTransaccion {
     DETALLE_OCUPADO,               // a transaction was already in progress
     DETALLE_PETICION_INVALIDA,     // no buffers, or a request length out of range
     DETALLE_INTERRUMPIDA,          // the wait was cancelled (platform/live_wait.h) before a reply came
+    DETALLE_DISPOSITIVO_PERDIDO,   // the serial device has gone (unplugged or removed)
 };
 
 // The detail of the last call of Pruv_Transmitir_Modbus.

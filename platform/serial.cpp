@@ -4,6 +4,8 @@
 #include <QSerialPort>
 #include <QtGlobal>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@ namespace {
 struct PuertoSerie {
     std::unique_ptr<QSerialPort> dispositivo;
     int tiempoMs = 5000;  // until SetComTime says otherwise
+    bool perdido = false; // its device went away: closed, until opened again
 };
 
 std::map<int, PuertoSerie>& puertos() {
@@ -34,6 +37,30 @@ PuertoSerie* abierto(int port) {
     auto it = puertos().find(port);
     if (it == puertos().end() || !it->second.dispositivo || !it->second.dispositivo->isOpen()) return nullptr;
     return &it->second;
+}
+
+// The code for a port that abierto() does not give.
+int noAbierto(int port) {
+    auto it = puertos().find(port);
+    return it != puertos().end() && it->second.perdido ? SERIE_DISPOSITIVO_PERDIDO : SERIE_PUERTO_CERRADO;
+}
+
+// The device has gone: the system has hung its line up (a USB adapter pulled
+// out, the far end of a pseudo-terminal closed; a hung-up line reads as
+// ended and refuses writes with EIO), or Qt found it missing.
+bool sinDispositivo(const QSerialPort& d) {
+    if (d.error() == QSerialPort::ResourceError || d.error() == QSerialPort::DeviceNotFoundError) return true;
+    pollfd p{static_cast<int>(d.handle()), POLLIN | POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLNVAL)) != 0;
+}
+
+// Closes the port of a device that has gone. Left open, the port would keep
+// trying the device: Qt retries a pending write, and reads the ended line,
+// every time the event loop runs.
+int perder(PuertoSerie& p) {
+    p.dispositivo->close();
+    p.perdido = true;
+    return SERIE_DISPOSITIVO_PERDIDO;
 }
 
 int milisegundosDesde(std::chrono::steady_clock::time_point inicio) {
@@ -132,6 +159,14 @@ int OpenComConfig(int port, const char* deviceName, long baud, int parity, int d
         return SERIE_PARAMETRO_INVALIDO;
     }
     dispositivo->clear(QSerialPort::AllDirections);
+    // Between calls, the event loop is the first to meet a device gone.
+    QSerialPort* d = dispositivo.get();
+    QObject::connect(d, &QSerialPort::errorOccurred, d, [d, port](QSerialPort::SerialPortError e) {
+        PuertoSerie* p = abierto(port);
+        if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError && p && p->dispositivo.get() == d &&
+            sinDispositivo(*d))
+            perder(*p);
+    }, Qt::QueuedConnection);
     puertos()[port].dispositivo = std::move(dispositivo);
     return 0;
 }
@@ -146,7 +181,7 @@ int CloseCom(int port) {
 
 int SetComTime(int port, double seconds) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     if (seconds < 0.0 || seconds > 1.0e6) return SERIE_PARAMETRO_INVALIDO;
     p->tiempoMs = static_cast<int>(seconds * 1000.0 + 0.5);
     return 0;
@@ -154,7 +189,7 @@ int SetComTime(int port, double seconds) {
 
 int FlushInQ(int port) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     // Bytes already delivered by the driver sit in the device's buffer too.
     p->dispositivo->clear(QSerialPort::Input);
     p->dispositivo->readAll();
@@ -163,17 +198,18 @@ int FlushInQ(int port) {
 
 int FlushOutQ(int port) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     p->dispositivo->clear(QSerialPort::Output);
     return 0;
 }
 
 int ComWrt(int port, const unsigned char* buffer, int count) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     if (count < 0 || (count > 0 && !buffer)) return SERIE_PARAMETRO_INVALIDO;
     if (count == 0) return 0;
     QSerialPort& d = *p->dispositivo;
+    if (sinDispositivo(d)) return perder(*p);
     const qint64 pendientesAntes = d.bytesToWrite();
     if (d.write(reinterpret_cast<const char*>(buffer), count) != count) return SERIE_ERROR_SISTEMA;
     const auto inicio = std::chrono::steady_clock::now();
@@ -186,12 +222,13 @@ int ComWrt(int port, const unsigned char* buffer, int count) {
     }
     const qint64 sinSalir = d.bytesToWrite() - pendientesAntes;
     if (sinSalir <= 0) return count;
+    if (sinDispositivo(d)) return perder(*p);
     return sinSalir >= count ? 0 : count - static_cast<int>(sinSalir);
 }
 
 int ComRd(int port, unsigned char* buffer, int count) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     if (count < 0 || (count > 0 && !buffer)) return SERIE_PARAMETRO_INVALIDO;
     QSerialPort& d = *p->dispositivo;
     const auto inicio = std::chrono::steady_clock::now();
@@ -204,8 +241,13 @@ int ComRd(int port, unsigned char* buffer, int count) {
         const int resto = p->tiempoMs - milisegundosDesde(inicio);
         if (resto <= 0) break;
         if (!d.waitForReadyRead(std::min(resto, TRAMO_MS)) && d.bytesAvailable() == 0) {
-            // A wait can end early on a device error; stop only when time is up.
-            if (milisegundosDesde(inicio) >= p->tiempoMs || d.error() == QSerialPort::ResourceError) break;
+            // A wait can end early on a device error; stop only when time is
+            // up, or at once when the device has gone.
+            if (milisegundosDesde(inicio) >= p->tiempoMs) break;
+            if (sinDispositivo(d)) {
+                perder(*p);
+                return leidos > 0 ? leidos : SERIE_DISPOSITIVO_PERDIDO;
+            }
         }
         EsperaViva_Atender();
         if (EsperaViva_Cancelada()) break;

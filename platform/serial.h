@@ -7,6 +7,12 @@
 //
 // Results: 0 or a count on success; a negative SERIE_* code on failure, whose
 // text GetRS232ErrorString gives.
+//
+// A device that goes away while its port is open (a USB adapter pulled out,
+// the far end of a pseudo-terminal closed) is closed as soon as a call on the
+// port finds it gone, so that nothing keeps retrying the dead device: that
+// call and every later one on the port, until it is opened again, give
+// SERIE_DISPOSITIVO_PERDIDO.
 #pragma once
 
 #include <string>
@@ -18,6 +24,7 @@ enum ErrorSerie {
     SERIE_NO_ENCONTRADO = -4,      // no such device
     SERIE_ACCESO_DENEGADO = -5,    // device busy or no permission
     SERIE_PARAMETRO_INVALIDO = -6, // baud rate, parity, data bits, stop bits or a count
+    SERIE_DISPOSITIVO_PERDIDO = -7,// the open port's device has gone: the port is closed
 };
 
 constexpr int SERIE_PUERTO_MAXIMO = 98;
@@ -34,10 +41,13 @@ int SetComTime(int port, double seconds);
 int FlushInQ(int port);
 int FlushOutQ(int port);
 // Writes count bytes; waits until they have left or the time-out ends.
-// Result: the number of bytes that left (count on success), or a negative code.
+// Result: the number of bytes that left (count on success), or a negative code
+// (SERIE_DISPOSITIVO_PERDIDO when the device has gone).
 int ComWrt(int port, const unsigned char* buffer, int count);
 // Reads until count bytes have arrived or the time-out ends (counted from the
-// call). Result: the bytes read (count, or fewer on time-out), or a negative code.
+// call). Result: the bytes read (count, or fewer on time-out), or a negative code;
+// a device that goes away during the read ends it at once: with the bytes read
+// before, if any, else SERIE_DISPOSITIVO_PERDIDO.
 int ComRd(int port, unsigned char* buffer, int count);
 // Fixed English text for a SERIE_* code; never null.
 const char* GetRS232ErrorString(int errorCode);

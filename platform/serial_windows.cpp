@@ -16,6 +16,7 @@ namespace {
 struct PuertoSerie {
     HANDLE h = INVALID_HANDLE_VALUE;
     int tiempoMs = 1000;
+    bool perdido = false;  // its device went away: closed, until opened again
 };
 
 std::map<int, PuertoSerie>& puertos() {
@@ -25,7 +26,27 @@ std::map<int, PuertoSerie>& puertos() {
 
 PuertoSerie* abierto(int port) {
     auto it = puertos().find(port);
-    return it == puertos().end() ? nullptr : &it->second;
+    return it == puertos().end() || it->second.perdido ? nullptr : &it->second;
+}
+
+// The code for a port that abierto() does not give.
+int noAbierto(int port) {
+    auto it = puertos().find(port);
+    return it != puertos().end() && it->second.perdido ? SERIE_DISPOSITIVO_PERDIDO : SERIE_PUERTO_CERRADO;
+}
+
+// Errors of a read or write on a device that has gone (a USB adapter pulled out).
+bool sinDispositivo(DWORD e) {
+    return e == ERROR_BAD_COMMAND || e == ERROR_DEVICE_REMOVED || e == ERROR_DEVICE_NOT_CONNECTED ||
+           e == ERROR_GEN_FAILURE || e == ERROR_ACCESS_DENIED;
+}
+
+// Closes the port of a device that has gone, so that nothing keeps trying it.
+int perder(PuertoSerie& p) {
+    CloseHandle(p.h);
+    p.h = INVALID_HANDLE_VALUE;
+    p.perdido = true;
+    return SERIE_DISPOSITIVO_PERDIDO;
 }
 
 // Each read or write returns after at most this long, so the interface is
@@ -97,14 +118,14 @@ int OpenComConfig(int port, const char* deviceName, long baud, int parity, int d
 int CloseCom(int port) {
     auto it = puertos().find(port);
     if (it == puertos().end()) return SERIE_PUERTO_CERRADO;
-    CloseHandle(it->second.h);
+    if (!it->second.perdido) CloseHandle(it->second.h);
     puertos().erase(it);
     return 0;
 }
 
 int SetComTime(int port, double seconds) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     if (seconds < 0.0 || seconds > 1.0e6) return SERIE_PARAMETRO_INVALIDO;
     p->tiempoMs = static_cast<int>(seconds * 1000.0 + 0.5);
     return 0;
@@ -112,27 +133,28 @@ int SetComTime(int port, double seconds) {
 
 int FlushInQ(int port) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     PurgeComm(p->h, PURGE_RXCLEAR);
     return 0;
 }
 
 int FlushOutQ(int port) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     PurgeComm(p->h, PURGE_TXCLEAR);
     return 0;
 }
 
 int ComWrt(int port, const unsigned char* buffer, int count) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     if (count < 0 || (count > 0 && !buffer)) return SERIE_PARAMETRO_INVALIDO;
     const auto inicio = std::chrono::steady_clock::now();
     int escritos = 0;
     while (escritos < count) {
         DWORD n = 0;
         if (!WriteFile(p->h, buffer + escritos, static_cast<DWORD>(count - escritos), &n, nullptr)) {
+            if (sinDispositivo(GetLastError())) return perder(*p);
             if (escritos == 0) return SERIE_ERROR_SISTEMA;
             break;
         }
@@ -146,13 +168,19 @@ int ComWrt(int port, const unsigned char* buffer, int count) {
 
 int ComRd(int port, unsigned char* buffer, int count) {
     PuertoSerie* p = abierto(port);
-    if (!p) return SERIE_PUERTO_CERRADO;
+    if (!p) return noAbierto(port);
     if (count < 0 || (count > 0 && !buffer)) return SERIE_PARAMETRO_INVALIDO;
     const auto inicio = std::chrono::steady_clock::now();
     int leidos = 0;
     while (leidos < count) {
         DWORD n = 0;
-        if (!ReadFile(p->h, buffer + leidos, static_cast<DWORD>(count - leidos), &n, nullptr)) break;
+        if (!ReadFile(p->h, buffer + leidos, static_cast<DWORD>(count - leidos), &n, nullptr)) {
+            if (sinDispositivo(GetLastError())) {
+                perder(*p);
+                return leidos > 0 ? leidos : SERIE_DISPOSITIVO_PERDIDO;
+            }
+            break;
+        }
         leidos += static_cast<int>(n);
         if (leidos >= count || milisegundosDesde(inicio) >= p->tiempoMs) break;
         EsperaViva_Atender();

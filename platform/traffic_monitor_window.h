@@ -23,5 +23,7 @@ using MonitorCerradoPtr = void (*)();
 // Opens the window (or brings it to the front). 1, or negative without a toolkit.
 int UI_AbrirMonitor(const TextosMonitor& textos, MonitorCerradoPtr alCerrar);
 void UI_CerrarMonitor();
-// Appends a line (Windows-1252). Ignored while paused or closed.
+// Appends a line (Windows-1252); ignored while closed. While paused the lines
+// are held, at most MONITOR_MAX_LINEAS (the oldest dropped), and shown when the
+// pause ends; Clear drops them too.
 void UI_MonitorLinea(const char* linea);

@@ -214,8 +214,11 @@ QString tableHeaderText(const QTableWidget& table, int row, int column);
 // keys, from the captions they show now: one scope for the window (menu bar
 // titles first, then push buttons top to bottom, left to right), one for the
 // items of each menu. Checkable buttons (switches) keep theirs unmarked: their
-// caption changes with their state.
+// caption changes with their state; one whose caption stays the same in both
+// states (a Pause button) carries the property kKeepsCaption set to true and
+// gets its letter like any other button.
 void assignMnemonics(QWidget* window);
+inline constexpr char kKeepsCaption[] = "keepsCaption";
 // The same again for the window holding `widget`, when that window is shown
 // (a caption changed).
 void refreshMnemonics(QWidget* widget);

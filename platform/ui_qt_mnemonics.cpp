@@ -136,7 +136,8 @@ void assignMnemonics(QWidget* window) {
     }
     std::vector<std::pair<QPoint, QPushButton*>> buttons;
     for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->window() == window && !b->isCheckable()) buttons.emplace_back(b->mapTo(window, QPoint(0, 0)), b);
+        if (b->window() == window && (!b->isCheckable() || b->property(kKeepsCaption).toBool()))
+            buttons.emplace_back(b->mapTo(window, QPoint(0, 0)), b);
     std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
         return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
     });

@@ -46,12 +46,17 @@ public:
         };
         pausa_ = boton(t.pausa, "pause");
         pausa_->setCheckable(true);
+        pausa_->setProperty(uiqt::kKeepsCaption, true);
         QPushButton* borrar = boton(t.borrar, "clear");
         QPushButton* copiar = boton(t.copiar, "copy");
         QPushButton* guardar = boton(t.guardar, "save");
         botones->addStretch();
         QPushButton* cerrar = boton(t.cerrar, "close");
         raiz->addLayout(botones);
+        // The lines that came while paused show when the pause ends.
+        connect(pausa_, &QPushButton::toggled, this, [this](bool pausado) {
+            if (!pausado) mostrar();
+        });
         connect(borrar, &QPushButton::clicked, this, [this] {
             pendientes_.clear();
             texto_->clear();
@@ -87,15 +92,16 @@ public:
     }
 
     void agregar(const char* linea) {
-        if (pausa_->isChecked()) return;
         pendientes_.push_back(fromCp1252(linea));
         if (pendientes_.size() > MONITOR_MAX_LINEAS) pendientes_.pop_front();
-        if (!temporizador_.isActive()) temporizador_.start();
+        if (!pausa_->isChecked() && !temporizador_.isActive()) temporizador_.start();
     }
 
 private:
+    // Shows the lines waiting, unless paused: then they wait on, so that
+    // copy and save take what the operator sees.
     void mostrar() {
-        if (pendientes_.isEmpty()) return;
+        if (pausa_->isChecked() || pendientes_.isEmpty()) return;
         texto_->appendPlainText(pendientes_.join('\n'));
         pendientes_.clear();
     }

@@ -30,6 +30,7 @@ std::map<int, Linea> lineas;
 std::string clase(int resultado, int detalle, bool cerradoPorElServidor) {
     if (cerradoPorElServidor) return TextoEntrada(TXT_ENLACE_CERRADO);
     switch (detalle) {
+    case DETALLE_DISPOSITIVO_PERDIDO: return TextoEntrada(TXT_ENLACE_DISPOSITIVO_PERDIDO);
     case DETALLE_AJENA_TRANSACCION:
     case DETALLE_AJENA_PROTOCOLO:
     case DETALLE_AJENA_UNIDAD:

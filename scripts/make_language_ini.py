@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 624
+LAST_ENTRY = 626
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -342,6 +342,14 @@ TEXTS = {
     611: ("Medidor", "Meter", "Zähler", "Medidor", "Contatore"),
     612: ("unidad", "unit", "Einheit", "unidade", "unità"),
     613: ("hora local", "local time", "Ortszeit", "hora local", "ora locale"),
+    # A serial device that went away while the link was on: the status line's
+    # words, and the traffic monitor's outcome line.
+    625: ("Dispositivo serie desaparecido (desconectado o retirado)", "Serial device gone (unplugged or removed)",
+          "Serielles Gerät nicht mehr vorhanden (abgezogen oder entfernt)",
+          "Dispositivo série desaparecido (desligado ou removido)",
+          "Dispositivo seriale scomparso (scollegato o rimosso)"),
+    626: ("dispositivo serie desaparecido", "serial device gone", "serielles Gerät nicht mehr vorhanden",
+          "dispositivo série desaparecido", "dispositivo seriale scomparso"),
 }
 
 

@@ -125,7 +125,9 @@ TEST_F(ToolsMenu, PtyMappedToCom3FromThePortWindowConnectsAndReads) {
 
     // The window and the main window's selector both say what COM3 now opens.
     EXPECT_EQ(number->currentText().toStdString(), "COM3 \u2192 " + sim.ptyPath());
-    const std::string shortName = std::filesystem::path(sim.ptyPath()).filename().string();
+    // A pseudo-terminal by its name below /dev ("pts/7"), not a bare number.
+    const std::string shortName = std::filesystem::path(sim.ptyPath()).lexically_relative("/dev").string();
+    ASSERT_EQ(shortName.rfind("pts/", 0), 0u) << sim.ptyPath();
     EXPECT_EQ(SelectorText(3), "COM3 (" + shortName + ")");
     char stored[300] = "";
     int length = 0;
@@ -159,6 +161,16 @@ TEST_F(ToolsMenu, PortErrorNamesTheDeviceTriedAndHowToMapAnother) {
               "Map another device under Tools > Serial ports.");
 }
 
+// Each of `lines` is in `shown`, in this order.
+void ExpectInOrder(const std::string& shown, const std::vector<std::string>& lines) {
+    std::size_t at = 0;
+    for (const std::string& e : lines) {
+        const std::size_t found = shown.find(e, at);
+        ASSERT_NE(found, std::string::npos) << "missing in order: " << e << "\n" << shown;
+        at = found + e.size();
+    }
+}
+
 TEST_F(ToolsMenu, MonitorShowsEachFrameWithItsDecodeAndOutcome) {
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--frozen", "--no-reply-first", "1", "--exception-at", "100:2"}, false, true))
@@ -185,20 +197,19 @@ TEST_F(ToolsMenu, MonitorShowsEachFrameWithItsDecodeAndOutcome) {
         "RX  unit 1, exception 02 ILLEGAL DATA ADDRESS to function 3, CRC ok  |  01 83 02 C0 F1",
         "--  exception",
     };
-    std::size_t at = 0;
-    for (const std::string& e : expected) {
-        const std::size_t found = shown.find(e, at);
-        ASSERT_NE(found, std::string::npos) << "missing in order: " << e << "\n" << shown;
-        at = found + e.size();
-    }
+    ExpectInOrder(shown, expected);
 
-    // Pause holds new frames back; Clear empties the list.
+    // Pause holds new frames back, and they show when it ends; Clear empties the list.
     QWidget* monitor = TopLevel("trafficMonitor");
-    QTest::mouseClick(Child<QPushButton>(monitor, "pause"), Qt::LeftButton);
+    auto* pause = Child<QPushButton>(monitor, "pause");
+    QTest::mouseClick(pause, Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(monitor, "clear"), Qt::LeftButton);
     EXPECT_EQ(ReadRegisters(0, 2), MODBUS_OK);
+    EXPECT_EQ(ReadRegisters(100, 1), MODBUS_EXCEPCION);
     Pump(250);
     EXPECT_EQ(Child<QPlainTextEdit>(monitor, "frames")->toPlainText().toStdString(), "");
+    QTest::mouseClick(pause, Qt::LeftButton);
+    ExpectInOrder(MonitorShows("--  exception"), {expected.begin() + 2, expected.end()});
 }
 
 double MedianGap(const std::vector<SimRequest>& requests, std::size_t from, std::size_t to) {

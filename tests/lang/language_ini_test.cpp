@@ -18,7 +18,7 @@ using ShippedLanguageFile = LangTest;
 constexpr int kUsedEntries[] = {1,   2,   7,   12,  15,  17,  18,  21,  22,  23,  24,  25,  45,  46,  155, 225, 231,
                                 250, 280, 299, 300, 319, 341, 378, 379, 393, 405, 406, 446, 447, 448, 449, 450, 451};
 // Texts of the status line: sentences, not labels, so no length limit.
-constexpr int kStatusLineEntries[] = {452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462, 463, 464, 465};
+constexpr int kStatusLineEntries[] = {452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462, 463, 464, 465, 625};
 
 // Messages with values filled in at %1 ... %9: every language has them, with
 // the same markers as the English text.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/traffic_monitor.h"
 #include "kavro_uir.h"
 #include "lang/labels.h"
 #include "lang/text_table.h"
 #include "platform/registry.h"
+#include "platform/traffic_monitor_window.h"
 #include "platform/ui.h"
 #include "screens/readings_csv.h"
 #include "tests/support/gui_env.h"
@@ -137,6 +140,32 @@ TEST_P(Atajos, EveryButtonAndMenuOfEachWindowHasItsOwnLetterWhichPressesIt) {
         }
         DiscardPanel(panel);
     }
+}
+
+// The traffic monitor's buttons too. Its Pause stays down while paused but
+// keeps its caption, so it has a letter like the rest, which pauses and resumes.
+TEST_P(Atajos, TheTrafficMonitorsButtonsHaveTheirOwnLettersPauseToo) {
+    Pruv_AbrirMonitorTrafico();
+    QWidget* monitor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&monitor] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "trafficMonitor" && w->isVisible()) monitor = w;
+        return monitor != nullptr;
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(monitor));
+    std::set<int> usadas;
+    for (QPushButton* b : monitor->findChildren<QPushButton*>()) {
+        EXPECT_NE(Tecla(b->text()).toCombined(), 0) << Utf8(b->text());
+        EXPECT_TRUE(usadas.insert(Tecla(b->text()).toCombined()).second) << Utf8(b->text());
+    }
+    auto* pausa = monitor->findChild<QPushButton*>("pause");
+    ASSERT_NE(pausa, nullptr);
+    Pulsar(monitor, Tecla(pausa->text()));
+    EXPECT_TRUE(QTest::qWaitFor([pausa] { return pausa->isChecked(); }, 1000)) << Utf8(pausa->text());
+    Pulsar(monitor, Tecla(pausa->text()));
+    EXPECT_TRUE(QTest::qWaitFor([pausa] { return !pausa->isChecked(); }, 1000)) << Utf8(pausa->text());
+    UI_CerrarMonitor();
+    QTest::qWait(20);
 }
 
 INSTANTIATE_TEST_SUITE_P(CincoIdiomas, Atajos, ::testing::Values(1, 2, 3, 4, 5),
