@@ -138,29 +138,28 @@ TEST_P(EnCadaIdioma, TheLanguagesDecimalMarkIsTakenAndTheOtherRefused) {
     struct Rechazo {
         int control;
         std::string tecleado;
-        const char* conserva;
     };
     const Rechazo rechazos[] = {
-        {CONFIG_CORRIENTE, conMarca("1#5", o), "1#500 A"},
-        {CONFIG_CORRIENTE, conMarca("1#500", o), "1#500 A"},
-        {CONFIG_CORRIENTE, "1e3", "1#500 A"},
-        {CONFIG_S1_AJUSTE_1, conMarca("2#55", s), "0#0"},
-        {CONFIG_BASICA_2, conMarca("1#5", s), "100"},
+        {CONFIG_CORRIENTE, conMarca("1#5", o)},    {CONFIG_CORRIENTE, conMarca("1#500", o)},
+        {CONFIG_CORRIENTE, "1e3"},                 {CONFIG_S1_AJUSTE_1, conMarca("2#55", s)},
+        {CONFIG_ALARMA_1, std::string("1") + o + "000" + s + "5"}, {CONFIG_BASICA_2, conMarca("1#5", s)},
     };
     for (const Rechazo& r : rechazos) {
         sim.clearLog();
+        const std::string antes = Mostrado(r.control);
         PopupRecorder popups;
         TypeText(panel, r.control, r.tecleado);
         kavro_test::Pump(100);
         EXPECT_TRUE(sim.requests().empty()) << r.tecleado;
-        EXPECT_EQ(Mostrado(r.control), conMarca(r.conserva, s)) << r.tecleado;
+        EXPECT_EQ(Mostrado(r.control), antes) << r.tecleado;
         ASSERT_EQ(popups.seen().size(), 1u) << r.tecleado;
         EXPECT_EQ(popups.seen()[0].title, TextoEntrada(TXT_ERROR));
         const std::string& texto = popups.seen()[0].message;
         EXPECT_EQ(texto.rfind(Etiqueta(r.control) + ": \"" + r.tecleado + "\"", 0), 0u) << texto;
-        if (r.control != CONFIG_BASICA_2)  // a whole number has no mark to type
+        if (r.control != CONFIG_BASICA_2) {  // a whole number has no mark to type
             EXPECT_NE(texto.find(std::string("\"") + s + "\""), std::string::npos) << texto;
-        EXPECT_NE(texto.find(conMarca(r.conserva, s)), std::string::npos) << texto;
+        }
+        EXPECT_NE(texto.find(antes), std::string::npos) << texto;
     }
 
     // The settings save: the same rule, and the fields keep what was written.
@@ -190,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(TypedNumbers, EnCadaIdioma,
 TEST_F(TypedNumbers, LeavingAFieldRefusesWhatItCannotReadBeforeTheSaveWrites) {
     Arrancar();
     AbrirEn(3);
+    const std::string antes = Mostrado(CONFIG_ALARMA_1);  // 253,0 V: tenths 2530
     PopupRecorder popups(1);
     TypeText(panel, CONFIG_ALARMA_1, "2.5", false);
     kavro_test::Click(panel, CONFIG_GUARDAR);
@@ -197,10 +197,10 @@ TEST_F(TypedNumbers, LeavingAFieldRefusesWhatItCannotReadBeforeTheSaveWrites) {
     ASSERT_GE(popups.seen().size(), 2u);
     EXPECT_EQ(popups.seen()[0].kind, 0);
     EXPECT_EQ(popups.seen()[0].message.rfind(Etiqueta(CONFIG_ALARMA_1) + ": \"2.5\"", 0), 0u) << popups.seen()[0].message;
-    EXPECT_EQ(Mostrado(CONFIG_ALARMA_1), "0,0 V");
+    EXPECT_EQ(Mostrado(CONFIG_ALARMA_1), antes);
     const auto escritas = Escrituras();
     ASSERT_EQ(escritas.size(), 5u);
-    EXPECT_EQ(escritas[2], (Escritura{2049, W{0}}));
+    EXPECT_EQ(escritas[2], (Escritura{2049, W{2530}}));
 }
 
 // ---- The half-written rated current ----------------------------------------
