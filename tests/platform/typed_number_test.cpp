@@ -26,7 +26,9 @@ TEST_P(ReadTyped, MeansWhatTheOperatorMeans) {
     const Case& c = GetParam();
     const TypedNumber n = ReadTypedNumber(c.typed, {c.separator, c.decimals, -1e9, 1e9});
     EXPECT_EQ(n.fault, c.fault);
-    if (c.fault == F::None) EXPECT_DOUBLE_EQ(n.value, c.value);
+    if (c.fault == F::None) {
+        EXPECT_DOUBLE_EQ(n.value, c.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
