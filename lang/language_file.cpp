@@ -142,6 +142,11 @@ int Pruv_ConstruirTablaIdioma(int idioma, char*** tabla) {
 void Pruv_PonerTablaEnVigor(char** tabla, int idioma) {
     etiqueta = tabla;
     UI_SetResourceLanguage(idioma);
+    if (tabla == nullptr) return;
+    // What the number fields refuse, in the same language as their marks.
+    UI_SetNumberEntryTexts({tabla[TXT_ERROR], tabla[TXT_NUMERO_NO_ES], tabla[TXT_NUMERO_AMBIGUO],
+                            tabla[TXT_NUMERO_NO_ENTERO], tabla[TXT_NUMERO_DEMASIADOS_DECIMALES],
+                            tabla[TXT_NUMERO_FUERA_DE_RANGO], tabla[TXT_NUMERO_CAMPO_CONSERVA]});
 }
 
 void Pruv_MensajeErrorIdioma(const char* texto) {

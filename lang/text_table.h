@@ -157,6 +157,19 @@ enum EntradaTextoTendencias {
     TXT_HORA_LOCAL = 613,
 };
 
+// What an editable numeric field refuses (markers: platform/ui.h,
+// NumberEntryTexts), and the way out of a half-written rated current.
+enum EntradaTextoNumeros {
+    TXT_NUMERO_NO_ES = 565,
+    TXT_NUMERO_AMBIGUO = 566,
+    TXT_NUMERO_NO_ENTERO = 567,
+    TXT_NUMERO_DEMASIADOS_DECIMALES = 568,
+    TXT_NUMERO_FUERA_DE_RANGO = 569,
+    TXT_NUMERO_CAMPO_CONSERVA = 570,
+    TXT_CT_ESCAPE_DEJAR = 571,        // %1 the current the circuit now holds
+    TXT_CT_TODOS_ESCAPE_DEJAR = 572,
+};
+
 // The measurement screens' values as CSV: copy and save, and an output
 // contact's state in words.
 enum EntradaTextoCSV {

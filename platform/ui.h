@@ -157,7 +157,32 @@ int ProcessSystemEvents();
 // meanwhile. ConfirmPopup: 1 for yes, 0 for no.
 int MessagePopup(const char* title, const char* message);
 int ConfirmPopup(const char* title, const char* message);
+// A yes/no question that Escape and the window's close box answer neither:
+// 1 yes, 0 no, -1 Escape or closed (and without anyone to answer).
+int ConfirmOrEscapePopup(const char* title, const char* message);
 void SetMouseCursor(int cursor);
+
+// ---- Typed numbers ------------------------------------------------------------
+// An editable numeric field reads what the operator types as the window's
+// language writes numbers: "." before the decimals in English, "," in the
+// other four; the other mark, a thousands separator, an exponent, more
+// decimals than the field shows or a value outside its range is refused with
+// a message (MessagePopup) and the field keeps its value (platform/typed_number.h).
+// The message's texts, Windows-1252, with markers: %1 the field's name, %2
+// what was typed, %3 the decimal separator the field takes, %4 the decimals it
+// shows, %5 and %6 its lowest and highest value, %7 an example of a number it
+// takes, %8 the character that reads two ways. `keeps` (%1 the value shown)
+// follows on its own line. Until set: English.
+struct NumberEntryTexts {
+    const char* title;
+    const char* notANumber;
+    const char* ambiguous;
+    const char* notWhole;
+    const char* tooManyDecimals;
+    const char* outOfRange;
+    const char* keeps;
+};
+void UI_SetNumberEntryTexts(const NumberEntryTexts& texts);
 
 // ---- Status line -------------------------------------------------------------
 // A strip along the bottom of a top-level panel: a lamp and a line of text
@@ -240,7 +265,8 @@ const char* UI_LastError();
 // ---- Test seams -------------------------------------------------------------
 // When a popup hook is set, MessagePopup and ConfirmPopup call it instead of
 // showing a window; its result is ConfirmPopup's answer. kind 0 message, 1
-// confirmation. Texts are Windows-1252 as the caller passed them.
+// confirmation, 2 ConfirmOrEscapePopup's question (-1 for Escape). Texts are
+// Windows-1252 as the caller passed them.
 using PopupHookPtr = int (*)(int kind, const char* title, const char* message);
 void UI_SetPopupHook(PopupHookPtr hook);
 // Observer of every tray image change (after the change is applied or

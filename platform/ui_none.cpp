@@ -19,6 +19,7 @@ void notifyTray(int iconHandle, const char* iconFile) {
 
 int LoadPanel(int, const char*, int) { return -1; }
 void UI_SetResourceLanguage(int) {}
+void UI_SetNumberEntryTexts(const NumberEntryTexts&) {}
 int DisplayPanel(int) { return -1; }
 int HidePanel(int) { return -1; }
 int DiscardPanel(int) { return -1; }
@@ -94,6 +95,14 @@ int ConfirmPopup(const char* title, const char* message) {
     std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(title != nullptr ? title : "").c_str(),
                  Cp1252ToUtf8(message != nullptr ? message : "").c_str());
     return 0;
+}
+
+// No one can answer: the question is left unanswered.
+int ConfirmOrEscapePopup(const char* title, const char* message) {
+    if (popupHook != nullptr) return popupHook(2, title, message);
+    std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(title != nullptr ? title : "").c_str(),
+                 Cp1252ToUtf8(message != nullptr ? message : "").c_str());
+    return -1;
 }
 
 void SetMouseCursor(int) {}

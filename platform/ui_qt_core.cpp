@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -186,23 +187,33 @@ int ProcessSystemEvents() {
 
 namespace {
 
+// kind 0 message, 1 yes/no, 2 yes/no with Escape and the close box apart.
 int showPopup(int kind, const char* title, const char* message) {
     if (popupHook != nullptr) return popupHook(kind, title, message);
     // Unattended runs (KAVRO_UNATTENDED set, e.g. a start-up test running the
     // program as a child process) and runs without a toolkit have no one to
-    // answer: the text goes to standard error and a question is answered no.
+    // answer: the text goes to standard error and a question is answered no,
+    // or left unanswered where that is possible.
     const char* unattended = std::getenv("KAVRO_UNATTENDED");
     if (!applicationReady() || (unattended != nullptr && *unattended != '\0')) {
         std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(title != nullptr ? title : "").c_str(),
                      Cp1252ToUtf8(message != nullptr ? message : "").c_str());
-        return 0;
+        return kind == 2 ? -1 : 0;
     }
-    QMessageBox box(kind == 1 ? QMessageBox::Question : QMessageBox::NoIcon, fromCp1252(title), fromCp1252(message),
-                    kind == 1 ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+    QMessageBox box(kind != 0 ? QMessageBox::Question : QMessageBox::NoIcon, fromCp1252(title), fromCp1252(message),
+                    kind != 0 ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    if (kind == 1) box.setDefaultButton(QMessageBox::Yes);
+    if (kind != 0) box.setDefaultButton(QMessageBox::Yes);
+    if (kind == 2) {
+        // Escape and the close box press a button the box does not show,
+        // instead of No.
+        QPushButton* neither = box.addButton(QMessageBox::Cancel);
+        neither->hide();
+        box.setEscapeButton(neither);
+    }
     // exec() runs a nested loop: timers go on ticking meanwhile.
-    return box.exec() == QMessageBox::Yes ? 1 : 0;
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
 }
 
 }  // namespace
@@ -213,6 +224,11 @@ int MessagePopup(const char* title, const char* message) {
 }
 
 int ConfirmPopup(const char* title, const char* message) { return showPopup(1, title, message) != 0 ? 1 : 0; }
+
+int ConfirmOrEscapePopup(const char* title, const char* message) {
+    const int answer = showPopup(2, title, message);
+    return answer == 1 || answer == 0 ? answer : -1;
+}
 
 void SetMouseCursor(int cursor) {
     if (!applicationReady()) return;

@@ -94,10 +94,17 @@ struct MenuBar {
 
 // A numeric control. As an indicator it shows a dash until the program
 // gives it a value: nothing that was never read may look like a reading.
+// Where the operator types, it reads what is typed as the window's language
+// writes numbers (platform/typed_number.h) and refuses, with a message that
+// names the field, what it cannot read as one number: no key is dropped
+// while typing and nothing is ever read as another number. It shows its
+// value in the same form, so what it holds is what it shows.
 class NumberField : public QDoubleSpinBox {
 public:
     explicit NumberField(QWidget* parent) : QDoubleSpinBox(parent) {}
     bool hasValue = true;
+    int panel = 0;    // the control it is, for the name in a refusal
+    int control = 0;
     void showValue(double v) {
         const bool changed = !hasValue;
         hasValue = true;
@@ -108,12 +115,20 @@ public:
         hasValue = false;
         setSuffix(suffix());
     }
+    // Before the field takes what was typed (Enter, leaving the field): when
+    // the text is not one number in the window's language, shows the field's
+    // value again, says why and returns true; the caller then commits nothing.
+    bool refuseTyped();
 
 protected:
-    QString textFromValue(double value) const override {
-        return hasValue ? QDoubleSpinBox::textFromValue(value) : QString(QChar(0x2014));
-    }
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool refusing_ = false;
 };
 
 // One palette for all widgets whose palettes hold the same colours. The
@@ -129,11 +144,14 @@ const QIcon* sharedIcon(const QString& file);
 // What a value cell shows before its first reading.
 inline QString noValueText() { return QString(QChar(0x2014)); }
 
-// A round indicator lamp.
+// A round indicator lamp. Until it is given a state (by the program, or a
+// value in the resource) it is drawn hollow with a dash: never read, neither
+// on nor off.
 class LedWidget : public QWidget {
 public:
     explicit LedWidget(QWidget* parent) : QWidget(parent) {}
     bool on = false;
+    bool given = false;
     QColor onColor{0x2E, 0xB8, 0x4F};
     QColor offColor{0x5A, 0x62, 0x6B};
 
@@ -202,6 +220,10 @@ QString locateFile(const QString& name);
 // ---- Charts (ui_qt_chart.cpp) ----
 // The body of a "chart" control.
 QWidget* makeChart(QWidget* parent);
+
+// ---- Language (ui_qt_loader.cpp) ----
+// The language number (1 Spanish ... 5 Italian) panels are loaded in now.
+int languageNumber();
 
 // ---- Values (ui_qt_values.cpp) ----
 QString formatNumber(double value, int precision);

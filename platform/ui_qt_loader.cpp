@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -133,6 +134,11 @@ protected:
             }
             return false;
         }
+        case QEvent::FocusOut:
+            // Leaving the field would take, or silently drop, what was typed.
+            if (c->kind == Kind::Numeric && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                static_cast<NumberField*>(c->body.data())->refuseTyped();
+            return false;
         case QEvent::ContextMenu:
             return c->callback != nullptr;  // a right click is the program's event, not a menu
         case QEvent::KeyPress: {
@@ -142,6 +148,9 @@ protected:
                 return true;
             }
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            // What the operator typed is read before anything takes it.
+            if (enter && c->kind == Kind::Numeric && static_cast<NumberField*>(c->body.data())->refuseTyped())
+                return true;
             if (enter && c->kind == Kind::Numeric && c->commitOnEnterOnly) {
                 if (auto* spin = qobject_cast<QAbstractSpinBox*>(c->body.data())) spin->interpretText();
                 deliverCtrl(panel_, control_, EVENT_COMMIT);
@@ -245,7 +254,7 @@ void showAsIndicator(Field* field) {
     field->setPalette(pal);
 }
 
-QDoubleSpinBox* makeNumeric(QWidget* parent, Control& c, const QJsonObject& spec) {
+NumberField* makeNumeric(QWidget* parent, Control& c, const QJsonObject& spec) {
     auto* spin = new NumberField(parent);
     spin->setLocale(QLocale::c());
     spin->setKeyboardTracking(false);
@@ -414,6 +423,14 @@ void LedWidget::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal d = std::min(width(), height()) - 2.0;
     const QRectF r((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+    if (!given) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText), 1,
+                      Qt::DotLine));
+        p.drawEllipse(r);
+        p.drawLine(QPointF(r.left() + d / 4, r.center().y()), QPointF(r.right() - d / 4, r.center().y()));
+        return;
+    }
     QColor fill = on ? onColor : offColor;
     if (!isEnabled()) fill = fill.lighter(150);
     QRadialGradient g(r.center() - QPointF(d / 5, d / 5), d * 0.75);
@@ -532,7 +549,9 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         break;
     }
     case Kind::Numeric: {
-        QDoubleSpinBox* spin = makeNumeric(parent, c, spec);
+        NumberField* spin = makeNumeric(parent, c, spec);
+        spin->panel = handle;
+        spin->control = id;
         if (!c.commitOnEnterOnly)
             QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin,
                              [handle, id](double) { deliverCtrl(handle, id, EVENT_COMMIT); });
@@ -570,11 +589,12 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         if (spec.value("on_color").isString()) led->onColor = QColor(spec.value("on_color").toString());
         if (spec.value("off_color").isString()) led->offColor = QColor(spec.value("off_color").toString());
         led->on = spec.value("value").toInt() != 0;
+        led->given = spec.value("value").isDouble();
         c.body = led;
         break;
     }
     case Kind::Picture: {
-        auto* picture = new QLabel(parent);
+        auto* picture = new QLabel(noValueText(), parent);  // until it has an image: nothing read
         picture->setAlignment(Qt::AlignCenter);
         c.body = picture;
         break;
@@ -791,6 +811,8 @@ void retextPanel(Panel& panel, const QJsonObject& spec, int from, int to) {
 }
 
 }  // namespace
+
+int languageNumber() { return resourceLanguage + 1; }
 
 }  // namespace uiqt
 

@@ -46,6 +46,7 @@ int setNumber(Control& c, double v) {
     case Kind::Led: {
         auto* led = static_cast<LedWidget*>(body);
         c.givenByProgram = true;
+        led->given = true;
         led->on = v != 0.0;
         led->update();
         return 0;

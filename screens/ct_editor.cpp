@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kavro_uir.h"
+#include "lang/text_table.h"
 #include "link/link_settings.h"
 #include "meter/block_io.h"
 #include "meter/rated_current.h"
@@ -116,9 +117,22 @@ std::string ListaCircuitos() {
     return lista;
 }
 
-// Writes the new form; while only its digits reach the meter, says exactly
-// what the meter now holds and offers to write the previous value back (yes)
-// or the new one again (no). Ends when a write goes through whole or not at all.
+// Whether the cache, and so the meter, holds the form for the circuits
+// written: places that were already right need no write of their own.
+bool Contiene(int circuito, const Forma& forma) {
+    const int primero = circuito != 0 ? circuito : 1;
+    const int ultimo = circuito != 0 ? circuito : kavro::CIRCUITOS;
+    for (int c = primero; c <= ultimo; ++c)
+        if (DigitosCache(c) != forma.digitos[c - 1] || DecimalesCache(c) != forma.decimales[c - 1]) return false;
+    return true;
+}
+
+// Writes the new form. While the meter holds a mix of two forms (digits
+// written, places not), says exactly what it holds and asks: yes writes the
+// previous value back, no the new one again, each one write and no more;
+// Escape or the close box leaves the meter as it is, which the question named
+// and the field then shows. So a meter that keeps refusing the places never
+// holds the operator in a loop.
 void Guardar(int panel, int circuito, const Forma& nueva) {
     Forma anterior{};
     for (int c = 1; c <= kavro::CIRCUITOS; ++c) {
@@ -132,34 +146,43 @@ void Guardar(int panel, int circuito, const Forma& nueva) {
     const std::string tecleada = CorrienteTexto(nueva.digitos[mostrar - 1], nueva.decimales[mostrar - 1]);
     const std::string previa = CorrienteTexto(anterior.digitos[mostrar - 1], anterior.decimales[mostrar - 1]);
     const Forma* forma = &nueva;
-    for (;;) {
+    for (bool reintento = false;; reintento = true) {
         const Resultado r = Escribir(circuito, *forma);
         MostrarCorrienteCircuito(panel, mostrar);
-        if (r == ESCRITO) return;
-        if (r == NADA_ESCRITO) {
+        if (r == ESCRITO || Contiene(circuito, *forma)) return;
+        if (r == NADA_ESCRITO && !reintento) {
             const std::string texto =
                 circuito != 0 ? TextoConValores(TXT_CT_NO_ESCRITA, {std::to_string(circuito), CorrienteCache(circuito)})
                               : Lineas({TextoConValores(TXT_CT_TODOS_NO_ESCRITA, {}), ListaCircuitos()});
             MessagePopup(TITULO_ERROR, texto.c_str());
             return;
         }
+        // Digits without their places, from this write or (nothing written
+        // now) from the one before.
         const std::string digitos = std::to_string(forma->digitos[mostrar - 1]);
         const std::string decimales = std::to_string(forma->decimales[mostrar - 1]);
         std::string texto;
         if (circuito != 0) {
+            const std::string que = r == SOLO_DIGITOS
+                                        ? TextoConValores(TXT_CT_A_MEDIAS, {std::to_string(circuito), digitos, decimales})
+                                        : TextoConValores(TXT_CT_NO_ESCRITA, {std::to_string(circuito), CorrienteCache(circuito)});
             const std::string ahora = TextoConValores(
                 TXT_CT_AHORA, {CorrienteCache(circuito), std::to_string(DigitosCache(circuito)),
                                std::to_string(DecimalesCache(circuito))});
-            texto = Lineas({TextoConValores(TXT_CT_A_MEDIAS, {std::to_string(circuito), digitos, decimales}), ahora,
-                            TextoConValores(TXT_CT_ANTERIOR_TECLEADA, {previa, tecleada}), "",
+            texto = Lineas({que, ahora, TextoConValores(TXT_CT_ANTERIOR_TECLEADA, {previa, tecleada}), "",
                             TextoConValores(TXT_CT_SI_ANTERIOR, {previa}),
-                            TextoConValores(TXT_CT_NO_REPETIR, {tecleada})});
+                            TextoConValores(TXT_CT_NO_REPETIR, {tecleada}),
+                            TextoConValores(TXT_CT_ESCAPE_DEJAR, {CorrienteCache(circuito)})});
         } else {
-            texto = Lineas({TextoConValores(TXT_CT_TODOS_A_MEDIAS, {digitos, decimales}), ListaCircuitos(), "",
-                            TextoConValores(TXT_CT_TODOS_SI_ANTERIOR, {}),
-                            TextoConValores(TXT_CT_TODOS_NO_REPETIR, {tecleada})});
+            const std::string que = r == SOLO_DIGITOS ? TextoConValores(TXT_CT_TODOS_A_MEDIAS, {digitos, decimales})
+                                                      : TextoConValores(TXT_CT_TODOS_NO_ESCRITA, {});
+            texto = Lineas({que, ListaCircuitos(), "", TextoConValores(TXT_CT_TODOS_SI_ANTERIOR, {}),
+                            TextoConValores(TXT_CT_TODOS_NO_REPETIR, {tecleada}),
+                            TextoConValores(TXT_CT_TODOS_ESCAPE_DEJAR, {})});
         }
-        forma = ConfirmPopup(TITULO_ERROR, texto.c_str()) == 1 ? &anterior : &nueva;
+        const int respuesta = ConfirmOrEscapePopup(TITULO_ERROR, texto.c_str());
+        if (respuesta < 0) return;  // as it is: the field shows what the meter holds
+        forma = respuesta == 1 ? &anterior : &nueva;
     }
 }
 

@@ -5,7 +5,7 @@
 
 struct ControlesSalida {
     int ajuste0;
-    int marca;       // hidden when offset +0 is not 0; 0 where the screen has no marker
+    int marca;       // shown while offset +0 is 0, hidden until read; 0 where the screen has no marker
     int ajuste1;
     int item[3];     // the item, shown in three places
     int ajustes[3];  // offsets +3, +4, +5

@@ -1,6 +1,8 @@
 // The Status screen: a read-only snapshot of the meter's two digital outputs
 // (their six settings and whether each contact is closed) and four digital
-// inputs, read once per opening, with the PC's running date and time.
+// inputs, read once per opening, with the PC's running date and time. What
+// a failed read left unread looks unread (a dash, a hollow lamp, no marker),
+// never like an open contact or an inactive input.
 #include "screens/status_screen.h"
 
 #include <ctime>
@@ -83,11 +85,14 @@ int KAVRO_Ver_Estado_timeloop(int panel, int, int event, void*, int, int) {
     EstadoDigital contactos{};
     if (Pruv_KAVRO_LeerEstado_D0(Puerto, Identidad, contactos, Telefono, TCP_Puerto, IP) != 1) return LecturaFallida(panel);
     const int imagenes[2] = {ESTADO_SALIDA_1, ESTADO_SALIDA_2};
+    bool algunaCerrada = false;
     for (int n = 0; n < 2; ++n) {
         const bool cerrada = ((contactos[0] >> n) & 1) != 0;
         SetCtrlAttribute(panel, imagenes[n], ATTR_IMAGE_FILE, cerrada ? IMAGEN_CERRADA : IMAGEN_ABIERTA);
-        if (cerrada) SetCtrlVal(panel, ESTADO_SALIDA_CERRADA, 1);
+        algunaCerrada = algunaCerrada || cerrada;
     }
+    // Off as a reading, not left looking never read.
+    SetCtrlVal(panel, ESTADO_SALIDA_CERRADA, algunaCerrada ? 1 : 0);
 
     SetCtrlVal(panel, ESTADO_MODELO, NOMBRE_PROGRAMA);
     SetCtrlVal(panel, ESTADO_VERSION, VERSION_PROGRAMA);

@@ -350,6 +350,61 @@ TEXTS = {
           "Dispositivo seriale scomparso (scollegato o rimosso)"),
     626: ("dispositivo serie desaparecido", "serial device gone", "serielles Gerät nicht mehr vorhanden",
           "dispositivo série desaparecido", "dispositivo seriale scomparso"),
+    # What an editable numeric field refuses (565-570). %1 the field, %2 what
+    # was typed, %3 the decimal separator it takes, %4 its decimals, %5 and %6
+    # its lowest and highest value, %7 an example, %8 the character read two ways.
+    565: ('%1: "%2" no es un número. Escriba cifras, con los decimales tras "%3", por ejemplo %7.',
+          '%1: "%2" is not a number. Type digits, with the decimals after "%3", for example %7.',
+          '%1: "%2" ist keine Zahl. Geben Sie Ziffern ein, die Nachkommastellen nach "%3", zum Beispiel %7.',
+          '%1: "%2" não é um número. Escreva algarismos, com as casas decimais após "%3", por exemplo %7.',
+          '%1: "%2" non è un numero. Scrivere cifre, con i decimali dopo "%3", per esempio %7.'),
+    566: ('%1: "%2" puede leerse como dos números distintos: "%8" separa los miles en unos idiomas y los '
+          'decimales en otros. Escriba las cifras sin separador de miles y los decimales tras "%3", por ejemplo %7.',
+          '%1: "%2" can be read as two different numbers: "%8" separates thousands in some languages and '
+          'decimals in others. Type the digits without a thousands separator and the decimals after "%3", for '
+          'example %7.',
+          '%1: "%2" lässt sich als zwei verschiedene Zahlen lesen: "%8" trennt in manchen Sprachen die Tausender, '
+          'in anderen die Nachkommastellen. Geben Sie die Ziffern ohne Tausendertrennzeichen ein und die '
+          'Nachkommastellen nach "%3", zum Beispiel %7.',
+          '%1: "%2" pode ser lido como dois números diferentes: "%8" separa os milhares nalgumas línguas e as '
+          'casas decimais noutras. Escreva os algarismos sem separador de milhares e as casas decimais após "%3", '
+          'por exemplo %7.',
+          '%1: "%2" si può leggere come due numeri diversi: "%8" separa le migliaia in alcune lingue e i '
+          'decimali in altre. Scrivere le cifre senza separatore delle migliaia e i decimali dopo "%3", per '
+          'esempio %7.'),
+    567: ('%1: "%2" no es un número entero. Escriba un número entero, por ejemplo %7.',
+          '%1: "%2" is not a whole number. Type a whole number, for example %7.',
+          '%1: "%2" ist keine ganze Zahl. Geben Sie eine ganze Zahl ein, zum Beispiel %7.',
+          '%1: "%2" não é um número inteiro. Escreva um número inteiro, por exemplo %7.',
+          '%1: "%2" non è un numero intero. Scrivere un numero intero, per esempio %7.'),
+    568: ('%1: "%2" tiene más decimales de los que muestra el campo. Escriba como máximo %4 decimales tras '
+          '"%3", por ejemplo %7.',
+          '%1: "%2" has more decimals than the field shows. Type at most %4 decimals after "%3", for example %7.',
+          '%1: "%2" hat mehr Nachkommastellen, als das Feld zeigt. Geben Sie höchstens %4 Nachkommastellen nach '
+          '"%3" ein, zum Beispiel %7.',
+          '%1: "%2" tem mais casas decimais do que o campo mostra. Escreva no máximo %4 casas decimais após '
+          '"%3", por exemplo %7.',
+          '%1: "%2" ha più decimali di quanti ne mostri il campo. Scrivere al massimo %4 decimali dopo "%3", per '
+          'esempio %7.'),
+    569: ('%1: "%2" está fuera de lo que admite el campo. Escriba un número de %5 a %6.',
+          '%1: "%2" is outside what the field takes. Type a number from %5 to %6.',
+          '%1: "%2" liegt außerhalb dessen, was das Feld annimmt. Geben Sie eine Zahl von %5 bis %6 ein.',
+          '%1: "%2" está fora do que o campo aceita. Escreva um número de %5 a %6.',
+          '%1: "%2" è fuori da ciò che il campo accetta. Scrivere un numero da %5 a %6.'),
+    570: ("No se ha cambiado nada: el campo conserva %1.", "Nothing was changed: the field keeps %1.",
+          "Nichts wurde geändert: Das Feld behält %1.", "Nada foi alterado: o campo mantém %1.",
+          "Non è stato cambiato nulla: il campo mantiene %1."),
+    # The way out of a half-written rated current (571-572); %1 what the circuit holds.
+    571: ("Escape o cerrar este mensaje: dejar el medidor como está ahora (%1 A).",
+          "Escape or closing this message: leave the meter as it is now (%1 A).",
+          "Escape oder Schließen dieser Meldung: den Zähler so lassen, wie er jetzt ist (%1 A).",
+          "Escape ou fechar esta mensagem: deixar o medidor como está agora (%1 A).",
+          "Esc o chiudere questo messaggio: lasciare il contatore com'è ora (%1 A)."),
+    572: ("Escape o cerrar este mensaje: dejar cada circuito como está ahora (la lista de arriba).",
+          "Escape or closing this message: leave every circuit as it is now (the list above).",
+          "Escape oder Schließen dieser Meldung: jeden Stromkreis so lassen, wie er jetzt ist (die Liste oben).",
+          "Escape ou fechar esta mensagem: deixar cada circuito como está agora (a lista acima).",
+          "Esc o chiudere questo messaggio: lasciare ogni circuito com'è ora (l'elenco sopra)."),
 }
 
 

@@ -48,6 +48,8 @@ void ConstruirTabla() {
          {TXT_CT_ANTERIOR_TECLEADA, "Previous value: %1 A. New value: %2 A."},
          {TXT_CT_SI_ANTERIOR, "Yes: write the previous value %1 A back."},
          {TXT_CT_NO_REPETIR, "No: try writing %1 A again."},
+         {TXT_CT_ESCAPE_DEJAR, "Escape or closing this message: leave the meter as it is now (%1 A)."},
+         {TXT_CT_TODOS_ESCAPE_DEJAR, "Escape or closing this message: leave every circuit as it is now."},
          {TXT_CT_TODOS_A_MEDIAS,
           "All circuits: the digits %1 were written to the meter, the decimal places %2 were not. The circuits "
           "now hold:"},
@@ -378,13 +380,14 @@ TEST_P(MedioEscrita, TheMessageSaysWhatTheMeterHoldsAndTheAnswerMendsIt) {
     GuardarCorriente("10.11", 4);
     kavro_test::Pump(200);
     ASSERT_EQ(popups.seen().size(), 1u) << "the mended write goes through without a further message";
-    EXPECT_EQ(popups.seen()[0].kind, 1);
+    EXPECT_EQ(popups.seen()[0].kind, 2);  // Escape apart from no
     EXPECT_EQ(popups.seen()[0].message,
               "Circuit 7: the digits 1011 were written to the meter, the decimal places 2 were not.\n"
               "The meter now holds 101.1 A (digits 1011 with 1 decimal places).\n"
               "Previous value: 150.0 A. New value: 10.11 A.\n\n"
               "Yes: write the previous value 150.0 A back.\n"
-              "No: try writing 10.11 A again.");
+              "No: try writing 10.11 A again.\n"
+              "Escape or closing this message: leave the meter as it is now (101.1 A).");
     auto escritas = Escrituras();
     ASSERT_EQ(escritas.size(), 4u);
     EXPECT_EQ(escritas[0], std::make_pair(2064, W{1011}));
@@ -422,7 +425,7 @@ TEST_F(ConfigScreen, AHalfWrittenBlockListsEveryCircuitAndWritesThePreviousValue
     EXPECT_NE(texto.find("   6: "), std::string::npos) << texto;
     EXPECT_NE(texto.find("\n7: 555.0 A   8: 5550 A   9: 0.05550 A"), std::string::npos) << texto;
     EXPECT_NE(texto.find("\n\nYes: write each circuit's previous value back.\nNo: try writing 55.50 A to all circuits "
-                         "again."),
+                         "again.\nEscape or closing this message: leave every circuit as it is now."),
               std::string::npos)
         << texto;
     const auto escritas = Escrituras();

@@ -3,6 +3,8 @@
 // ending the snapshot; the running clock.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -153,6 +155,55 @@ TEST_F(StatusScreen, FailedInputReadEndsTheSnapshotButNotTheClock) {
     EXPECT_EQ(Num(ESTADO_SALIDA_CERRADA), 0);
     EXPECT_EQ(Texto(ESTADO_MODELO), "");
     EXPECT_EQ(Texto(ESTADO_VERSION), "");
+}
+
+// What the screen has not read looks unread, as on the other screens: no
+// "Mode 0" marker, hollow lamps, a dash for a contact. After a good read,
+// a failed inputs read leaves the inputs and the contacts unread, never
+// drawn inactive and open while the meter has output 2 closed.
+TEST_F(StatusScreen, WhatWasNeverReadLooksUnread) {
+    Abrir({"--set", "2130=2", "--set", "2136=0", "--set", "289=0xFA00", "--set", "288=0x0200", "--exception-at",
+           "289", "--faults-from", "5"});
+    const auto imagen = [&](int control) { return kavro_test::Widget(panel, control)->grab().toImage(); };
+    const auto sinLeer = [&](int control) {
+        auto* cuadro = static_cast<QLabel*>(kavro_test::Widget(panel, control));
+        return Texto(control, ATTR_IMAGE_FILE).empty() && cuadro->pixmap().isNull() &&
+               cuadro->text() == QString(QChar(0x2014));
+    };
+    // Before the read.
+    EXPECT_EQ(Attr(ESTADO_S1_MARCA, ATTR_VISIBLE), 0);
+    EXPECT_EQ(Attr(ESTADO_S2_MARCA, ATTR_VISIBLE), 0);
+    EXPECT_TRUE(sinLeer(ESTADO_SALIDA_1));
+    EXPECT_TRUE(sinLeer(ESTADO_SALIDA_2));
+    const QImage lampSinLeer = imagen(ESTADO_ENTRADA_1);
+
+    // A good read: mode 2 hides output 1's marker, mode 0 shows output 2's;
+    // input 1 inactive, output 2 closed.
+    ASSERT_TRUE(Esperar(3));
+    ASSERT_TRUE(PumpUntil([&] { return Texto(ESTADO_VERSION) == "1"; }));
+    EXPECT_EQ(Attr(ESTADO_S1_MARCA, ATTR_VISIBLE), 0);
+    EXPECT_EQ(Attr(ESTADO_S2_MARCA, ATTR_VISIBLE), 1);
+    EXPECT_EQ(Texto(ESTADO_SALIDA_2, ATTR_IMAGE_FILE), "close3.ico");
+    EXPECT_FALSE(sinLeer(ESTADO_SALIDA_1));
+    const QImage lampInactiva = imagen(ESTADO_ENTRADA_1);
+    EXPECT_NE(lampSinLeer, lampInactiva) << "an unread input is drawn like an inactive one";
+
+    // Reopened, the inputs read fails: inputs and contacts stay unread.
+    KAVRO_Terminar_programa_estado(panel, ESTADO_CERRAR, EVENT_COMMIT, nullptr, 0, 0);
+    AbrirPantalla();
+    ASSERT_TRUE(Esperar(5));
+    ASSERT_TRUE(PumpUntil([&] { return Num(ESTADO_S1_AJUSTE_0) == 2; }));
+    kavro_test::Pump(200);
+    EXPECT_EQ(sim.requests().size(), 5u);
+    EXPECT_EQ(Attr(ESTADO_S2_MARCA, ATTR_VISIBLE), 1);
+    for (int c : {ESTADO_ENTRADA_1, ESTADO_ENTRADA_4, ESTADO_SALIDA_CERRADA}) {
+        EXPECT_EQ(imagen(c), lampSinLeer) << c;
+        char mostrado[8] = "x";
+        UI_GetShownValue(panel, c, mostrado, sizeof mostrado);
+        EXPECT_STREQ(mostrado, "") << c;
+    }
+    EXPECT_TRUE(sinLeer(ESTADO_SALIDA_1));
+    EXPECT_TRUE(sinLeer(ESTADO_SALIDA_2));
 }
 
 // The screen only shows: no field takes the focus or a caret, and clicking
