@@ -10,6 +10,7 @@
 // What is drawn is also kept on the view as properties, for tests:
 // "series_N_runs" (a list of QPolygonF, x in ms since 1970, y the value) and
 // "series_N_dots" (a QPolygonF: values with a gap on both sides).
+#include <QBuffer>
 #include <QChart>
 #include <QGraphicsItem>
 #include <QGraphicsLayout>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "platform/ui_qt_internal.h"
+#include "platform/whole_file.h"
 
 namespace uiqt {
 namespace {
@@ -145,7 +147,13 @@ public:
         cursor_->hide();
         const QPixmap image = grab();
         if (cursorShown) cursor_->show();
-        return !image.isNull() && image.save(file, "PNG");
+        // Encoded first, then written in one piece: the file holds the whole
+        // picture or what it held before.
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+        std::string reason;
+        return EscribirArchivoEntero(QFile::encodeName(file).toStdString(), png.toStdString(), reason) == 1;
     }
 
     // Brings what the chart holds up to date now (before a grab or a read-back).
