@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/traffic_monitor.h"
 #include "kavro_uir.h"
+#include "lang/settings_failure.h"
 #include "lang/text_table.h"
 #include "link/link_settings.h"
 #include "platform/port_map_window.h"
@@ -30,7 +31,10 @@ std::string nombreCorto(const std::string& dispositivo) {
     return p.filename().string();
 }
 
-void alCambiarMapa() { Pruv_MostrarDispositivosEnSelector(panelPrincipal); }
+void alCambiarMapa(int resultado) {
+    Pruv_MostrarDispositivosEnSelector(panelPrincipal);
+    AvisarAjusteNoGuardado(resultado);
+}
 
 }  // namespace
 

@@ -58,15 +58,17 @@ int ExportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
     }
     const std::string texto = EscribirArchivoConfig(
         config, CabeceraArchivoConfig(MarcaTiempo(std::chrono::system_clock::now()), o.unidad, DescribirEnlace(o)));
-    std::FILE* f = o.archivoConfig == "-" ? salida : std::fopen(o.archivoConfig.c_str(), "wb");
-    if (f == nullptr) {
-        std::fprintf(errores, "kavro-cli: cannot create %s: %s\n", o.archivoConfig.c_str(), std::strerror(errno));
-        return -1;
+    if (o.archivoConfig == "-") {
+        if (std::fwrite(texto.data(), 1, texto.size(), salida) != texto.size() || std::fflush(salida) != 0) {
+            std::fprintf(errores, "kavro-cli: cannot write standard output: %s\n", std::strerror(errno));
+            return -1;
+        }
+        return 1;
     }
-    const bool bien = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size() && std::fflush(f) == 0;
-    if (f != salida && std::fclose(f) != 0) return -1;
-    if (!bien) {
-        std::fprintf(errores, "kavro-cli: cannot write %s: %s\n", o.archivoConfig.c_str(), std::strerror(errno));
+    // The file holds the whole new configuration or what it held before.
+    std::string porque;
+    if (EscribirArchivoEntero(o.archivoConfig, texto, porque) != 1) {
+        std::fprintf(errores, "kavro-cli: cannot write %s: %s\n", o.archivoConfig.c_str(), porque.c_str());
         return -1;
     }
     return 1;

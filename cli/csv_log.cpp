@@ -1,9 +1,14 @@
 #include "cli/csv_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <thread>
 
 #include "cli/errors.h"
@@ -27,6 +32,84 @@ void Columnas(std::string& s, const char* nombre, const char* unidad) {
 void Valores(std::string& s, const float* v) {
     for (int k = 0; k < CIRCUITOS; ++k) s += "," + NumeroFloat(v[k]).texto;
 }
+
+// Where the rows go: each write puts out every held line in one piece, and
+// a file that takes only part of it (a full disk) is cut back to where it
+// ended before, so it only ever holds whole rows. What could not be written
+// is held, in order, for the next try.
+class SalidaRegistro {
+public:
+    SalidaRegistro(int fd, bool esArchivo, long long largo) : fd_(fd), esArchivo_(esArchivo), largo_(largo) {}
+
+    enum Clase { CABECERA, FILA, HUECO };
+
+    // Queues one line; the oldest held rows give way beyond the bound (the
+    // header, held for an empty file, stays first). false when a data row
+    // was dropped so.
+    bool Poner(std::string linea, Clase clase) {
+        lineas_.push_back({std::move(linea), clase});
+        if (lineas_.size() <= FILAS_RETENIDAS_MAXIMAS) return true;
+        const auto quitada = lineas_.begin() + (lineas_.front().clase == CABECERA ? 1 : 0);
+        const bool fila = quitada->clase == FILA;
+        lineas_.erase(quitada);
+        return !fila;
+    }
+    // Writes what is held. The number of data rows now in the file, or -1
+    // with `motivo` (everything stays held).
+    long Escribir(std::string& motivo) {
+        if (lineas_.empty()) return 0;
+        std::string texto;
+        long filas = 0;
+        for (const Linea& l : lineas_) texto += l.texto, filas += l.clase == FILA;
+        std::size_t hecho = 0;
+        int error = 0;
+        while (hecho < texto.size() && error == 0) {
+            const ssize_t n = ::write(fd_, texto.data() + hecho, texto.size() - hecho);
+            if (n > 0)
+                hecho += static_cast<std::size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                error = n == 0 ? ENOSPC : errno;
+        }
+        if (error == 0) {
+            largo_ += static_cast<long long>(hecho);
+            lineas_.clear();
+            return filas;
+        }
+        motivo = std::strerror(error);
+        if (esArchivo_) {
+            if (hecho > 0 && ::ftruncate(fd_, static_cast<off_t>(largo_)) != 0)
+                motivo += std::string("; cutting the part-written row off failed: ") + std::strerror(errno);
+            return -1;
+        }
+        // A stream cannot be cut back: what went out is no longer held, and
+        // the rest of a line begun goes out next.
+        while (hecho > 0 && !lineas_.empty()) {
+            std::string& primera = lineas_.front().texto;
+            if (primera.size() > hecho) {
+                primera.erase(0, hecho);
+                break;
+            }
+            hecho -= primera.size();
+            lineas_.pop_front();
+        }
+        return -1;
+    }
+    long Retenidas() const {
+        long n = 0;
+        for (const Linea& l : lineas_) n += l.clase == FILA;
+        return n;
+    }
+
+private:
+    struct Linea {
+        std::string texto;
+        Clase clase;
+    };
+    int fd_;
+    bool esArchivo_;
+    long long largo_;  // bytes of whole rows in the file
+    std::deque<Linea> lineas_;
+};
 
 }  // namespace
 
@@ -57,24 +140,46 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
               std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir, ResumenRegistro* resumen) {
     const bool salidaEstandar = r.archivo == "-";
     const std::string nombre = salidaEstandar ? "standard output" : r.archivo;
-    std::FILE* f = salidaEstandar ? stdout : std::fopen(r.archivo.c_str(), "ab");
-    if (f == nullptr) {
-        std::fprintf(errores, "kavro-cli: cannot open %s: %s\n", r.archivo.c_str(), std::strerror(errno));
-        return 1;
+    int fd = STDOUT_FILENO;
+    long long largo = 0;
+    if (salidaEstandar) {
+        std::fflush(stdout);
+    } else {
+        fd = ::open(r.archivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        struct stat estado {};
+        if (fd < 0 || ::fstat(fd, &estado) != 0) {
+            std::fprintf(errores, "kavro-cli: cannot open %s: %s\n", r.archivo.c_str(), std::strerror(errno));
+            if (fd >= 0) ::close(fd);
+            return 1;
+        }
+        largo = static_cast<long long>(estado.st_size);
     }
-    auto cerrar = [&] { return salidaEstandar ? std::fflush(f) : std::fclose(f); };
-    auto escribir = [&](const std::string& texto) {
-        if (std::fwrite(texto.data(), 1, texto.size(), f) == texto.size() && std::fflush(f) == 0) return true;
-        std::fprintf(errores, "kavro-cli: cannot write %s: %s\n", nombre.c_str(), std::strerror(errno));
-        cerrar();
-        return false;
-    };
-    // In append mode the position starts at the end: 0 means a new or empty
-    // file. Standard output always gets the header.
-    if (!salidaEstandar) std::fseek(f, 0, SEEK_END);
-    if ((salidaEstandar || std::ftell(f) == 0) && !escribir(CabeceraRegistro())) return 1;
-
+    SalidaRegistro salida(fd, !salidaEstandar, largo);
     ResumenRegistro cuenta;
+    // A new or empty file gets the header; standard output always does.
+    if (salidaEstandar || largo == 0) salida.Poner(CabeceraRegistro(), SalidaRegistro::CABECERA);
+    bool escribiendo = true;  // the last write went out whole
+    // Puts out the held lines now; a failed write is reported when the file
+    // stops taking rows and when it takes them again.
+    auto escribir = [&](const std::string& marca, std::string linea, SalidaRegistro::Clase clase) {
+        if (!linea.empty() && !salida.Poner(std::move(linea), clase)) ++cuenta.perdidas;
+        std::string motivo;
+        const long escritas = salida.Escribir(motivo);
+        if (escritas >= 0) {
+            cuenta.filas += escritas;
+            if (!escribiendo)
+                std::fprintf(errores, "kavro-cli: %s: %s written again, the %ld held data rows included\n", marca.c_str(),
+                             nombre.c_str(), escritas);
+            escribiendo = true;
+            return;
+        }
+        ++cuenta.escriturasFallidas;
+        if (escribiendo)
+            std::fprintf(errores, "kavro-cli: %s: cannot write %s: %s; rows are held and tried again at each read\n",
+                         marca.c_str(), nombre.c_str(), motivo.c_str());
+        escribiendo = false;
+    };
+
     using Reloj = std::chrono::steady_clock;
     const auto inicio = Reloj::now();
     const auto paso = std::chrono::duration<double>(r.intervalo);
@@ -118,8 +223,8 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
                 std::fflush(errores);
             }
             enLinea = true;
-            if (!escribir(FilaRegistro(marca, m))) return 1;
-            ++cuenta.filas;
+            escribir(marca, FilaRegistro(marca, m), SalidaRegistro::FILA);
+            std::fflush(errores);
             continue;
         }
 
@@ -129,7 +234,7 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
             ++cuenta.huecos;
             std::fprintf(errores, "kavro-cli: %s: read failed, link lost: %s; reopening in %g s\n", marca.c_str(),
                          motivo.c_str(), pausa);
-            if (!escribir(FilaHueco(marca))) return 1;
+            escribir(marca, FilaHueco(marca), SalidaRegistro::HUECO);
         } else {
             std::fprintf(errores, "kavro-cli: %s: still no link: %s; next try in %g s\n", marca.c_str(), motivo.c_str(), pausa);
         }
@@ -138,11 +243,18 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
         abierto = false;
         proximoIntento = Reloj::now() + aDuracion(pausa);
     }
-    std::fprintf(errores, "kavro-cli: log ended: %ld rows written, %ld reads failed, %ld gaps\n", cuenta.filas,
+    // A last try for what is still held; what stays out is lost.
+    if (!escribiendo) escribir(MarcaTiempo(std::chrono::system_clock::now()), std::string(), SalidaRegistro::FILA);
+    cuenta.perdidas += salida.Retenidas();
+    std::fprintf(errores, "kavro-cli: log ended: %ld rows written, %ld reads failed, %ld gaps", cuenta.filas,
                  cuenta.fallidas, cuenta.huecos);
+    if (cuenta.escriturasFallidas > 0)
+        std::fprintf(errores, ", %ld writes failed, %ld rows not written", cuenta.escriturasFallidas, cuenta.perdidas);
+    std::fprintf(errores, "\n");
+    std::fflush(errores);
     if (resumen) *resumen = cuenta;
-    if (cerrar() != 0) return 1;
-    return cuenta.fallidas > 0 ? 1 : 0;
+    const bool cerrado = salidaEstandar || ::close(fd) == 0;
+    return cuenta.fallidas > 0 || cuenta.escriturasFallidas > 0 || !cerrado ? 1 : 0;
 }
 
 }  // namespace kavro::cli

@@ -41,7 +41,13 @@ struct ResumenRegistro {
     long filas = 0;    // data rows written
     long fallidas = 0; // reads (and reopenings) that failed
     long huecos = 0;   // runs of failed reads, each marked by one gap row
+    long escriturasFallidas = 0;  // writes to the file that failed (rows held for the next one)
+    long perdidas = 0;            // data rows never written: held past the bound or still held at the end
 };
+
+// Rows held while the file takes none (a full disk), at most; the oldest give
+// way first.
+constexpr std::size_t FILAS_RETENIDAS_MAXIMAS = 3600;
 
 // Appends rows to the file (a header first when it is new or empty) until the
 // count, the duration, or *parar becomes non-zero, which the waits notice
@@ -55,10 +61,17 @@ struct ResumenRegistro {
 // (`reabrir`, when given) before the next read, no sooner than the pause after
 // the failure, on the first tick after it. The pause doubles while the
 // attempts keep failing, within [pausaMinima, pausaMaxima]. The first good
-// read after a gap reports the link back. Each row is written whole and
-// flushed. At the end one summary line goes to `errores`.
-// Result: 0 every read succeeded, 1 some read failed or the file could not be
-// opened or written.
+// read after a gap reports the link back.
+//
+// Each row goes into the file whole, with the rows held before it, in one
+// write; a write the file takes only part of (a full disk) is cut off again,
+// so the file holds whole rows only. The rows of a failed write are held, in
+// order, and tried again after the next read; the first failure of a run and
+// the recovery are reported on `errores`. At the end one summary line goes to
+// `errores`, with the failed writes and the rows never written when there
+// were any.
+// Result: 0 every read and write succeeded, 1 some read or write failed or
+// the file could not be opened.
 int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const volatile std::sig_atomic_t* parar,
               std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir = {},
               ResumenRegistro* resumen = nullptr);

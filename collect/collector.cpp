@@ -128,7 +128,7 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
 
     const Reloj::time_point inicio = Reloj::now();
     Reloj::time_point proximaRetencion = inicio;
-    long guardadas = 0, fallidas = 0;
+    long guardadas = 0, fallidas = 0, noGuardadas = 0;
     bool parando = false;
     auto guardar = [&](const std::string& linea) {
         LecturaMedidor l;
@@ -140,6 +140,9 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
                                static_cast<int>(l.muestras.size())) == HISTORIAL_OK) {
             ++guardadas;
         } else {
+            // Nothing of the read is stored (the write is one transaction);
+            // the next read is written on its own.
+            ++noGuardadas;
             Anotar(Nivel::Error, "history %s: %s", config.historial.c_str(), Historial_UltimoError(h));
         }
     };
@@ -203,7 +206,11 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
     if (escucha >= 0) ::close(escucha);
     mqtt.reset();
     Historial_Cerrar(h);
-    Anotar(Nivel::Info, "stopped: %ld reads stored, %ld of them failed", guardadas, fallidas);
+    if (noGuardadas > 0)
+        Anotar(Nivel::Info, "stopped: %ld reads stored, %ld of them failed, %ld not stored (history write failed)",
+               guardadas, fallidas, noGuardadas);
+    else
+        Anotar(Nivel::Info, "stopped: %ld reads stored, %ld of them failed", guardadas, fallidas);
     return salida;
 }
 

@@ -1,6 +1,7 @@
 #include "lang/language_menu.h"
 
 #include "lang/language_file.h"
+#include "lang/settings_failure.h"
 #include "lang/text_table.h"
 #include "platform/callbacks.h"
 #include "platform/ui.h"
@@ -9,11 +10,16 @@ namespace {
 
 // The switch to one language. The number is stored before the file's sections
 // are looked at, so a missing section still leaves the new number for the
-// next start. When no new table can be built, the one in force stays.
+// next start. When no new table can be built, the one in force stays. A
+// number the settings store refuses is no choice for the next start: the
+// operator is told why, and nothing changes.
 void CambiarIdioma(int idioma, const char* titulo, const char* texto) {
     if (Pruv_ComprobarFuentes()) return;
     if (Pruv_ArchivoIdiomasFalta()) return;
-    Pruv_GuardarIdioma(idioma);
+    if (const int guardado = Pruv_GuardarIdioma(idioma); guardado < 0) {
+        AvisarAjusteNoGuardado(guardado);
+        return;
+    }
     char** tabla = nullptr;
     if (Pruv_ConstruirTablaIdioma(idioma, &tabla) != 1) return;
     Pruv_PonerTablaEnVigor(tabla, idioma);

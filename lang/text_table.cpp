@@ -4,6 +4,7 @@
 
 #include "lang/language_dialog.h"
 #include "lang/language_file.h"
+#include "lang/settings_failure.h"
 #include "platform/ini.h"
 
 namespace {
@@ -35,13 +36,17 @@ char** Pruv_AsignarIdioma() {
     int idiomas = 0;
     Pruv_NumeroDeIdiomas(&idiomas);
     int idioma = 0;
+    int guardado = 0;
     if (Pruv_LeerIdioma(&idioma) < 0 || idioma < 1 || idioma > idiomas) {
         if (Pruv_SeleccionarIdioma(&idioma) == -1) return nullptr;
-        Pruv_GuardarIdioma(idioma);
+        guardado = Pruv_GuardarIdioma(idioma);
     }
 
     char** tabla = nullptr;
     if (Pruv_ConstruirTablaIdioma(idioma, &tabla) != 1) return nullptr;
     Pruv_PonerTablaEnVigor(tabla, idioma);
+    // A choice the store refused is asked for again at the next start: say
+    // why, in the language just chosen.
+    AvisarAjusteNoGuardado(guardado);
     return tabla;
 }

@@ -170,6 +170,16 @@ enum EntradaTextoNumeros {
     TXT_CT_TODOS_ESCAPE_DEJAR = 572,
 };
 
+// Files and settings that could not be written.
+enum EntradaTextoEscrituras {
+    TXT_ARCHIVO_NO_ESCRITO = 585,      // status line: "<this>: <file>: <reason>"
+    TXT_AJUSTE_NO_GUARDADO = 586,      // message title; one of the reasons below follows
+    TXT_AJUSTES_LINEA_LARGA = 587,     // a line of the settings file breaks the length rule
+    TXT_AJUSTES_NO_ESCRIBE = 588,
+    TXT_AJUSTES_NO_LEE = 589,
+    TXT_AJUSTE_DEMASIADO_LARGO = 590,  // the value itself does not fit
+};
+
 // The measurement screens' values as CSV: copy and save, and an output
 // contact's state in words.
 enum EntradaTextoCSV {

@@ -19,8 +19,10 @@ struct TextosMapaPuertos {
     const char* cerrar;          // button
 };
 
-// Called after every change of the map, so that the port selector shows it.
-using MapaCambiadoPtr = void (*)();
+// Called after every write to the map with the settings store's result
+// (WT_RegWriteString): on success the port selector shows the change, on
+// failure the operator is told.
+using MapaCambiadoPtr = void (*)(int resultado);
 
 // Opens the window (or brings it to the front when open). Not modal: the
 // main window stays usable. 1, or negative without a toolkit.

@@ -78,7 +78,7 @@ int WT_RegWriteString(int root, const char* key, const char* valueName, const ch
     if (path.empty()) return -2;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (ec) return -2;
+    if (ec) return -3;
     IniText ini = Ini_New(0);
     if (ini == nullptr) return -4;
     int result = 0;
@@ -86,7 +86,12 @@ int WT_RegWriteString(int root, const char* key, const char* valueName, const ch
     // lose every other value in it.
     if (fs::exists(path, ec) && Ini_ReadFromFile(ini, path.string().c_str()) != 0) result = -2;
     if (result == 0 && Ini_PutString(ini, SectionName(rootName, key).c_str(), valueName, text) != 0) result = -1;
-    if (result == 0 && Ini_WriteToFile(ini, path.string().c_str()) != 0) result = -3;
+    if (result == 0) {
+        const int written = Ini_WriteToFile(ini, path.string().c_str());
+        // -4: a line of the file (an item edited by hand) cannot be written
+        // back within the rule; every write fails until it is put right.
+        if (written != 0) result = written == -4 ? REG_ERROR_LINEA_AJENA : -3;
+    }
     Ini_Dispose(ini);
     return result;
 }

@@ -20,6 +20,10 @@
 // "SOFTWARE\National Instruments\CVI Run-Time Engine\cvirte".
 #pragma once
 
+// The store holds a line, written by hand, that cannot be written back within
+// the line rule: no write succeeds until it is shortened or removed.
+constexpr int REG_ERROR_LINEA_AJENA = -5;
+
 enum RegistryRoot {
     REGKEY_HKCU = 1,  // HKEY_CURRENT_USER
     REGKEY_HKLM = 2,  // HKEY_LOCAL_MACHINE
@@ -41,10 +45,12 @@ inline int WT_RegReadString(int root, const char* key, const char* valueName, un
     return rc;
 }
 // Writes a string value, creating the key. 0, or negative when it could not be
-// stored (a value name or key path empty or holding a line end, a file that
-// cannot be written). The file store keeps every line within 255 bytes, for
-// every write alike: the section header "[<root>\<key path>]" and each line
-// "<value name>=<escaped text>" (about 250 bytes of plain text at the most);
-// a write that would break the rule fails and changes nothing, so nothing is
-// ever read back cut short.
+// stored: -1 a value name or key path empty or holding a line end, or a line
+// too long (below); -2 the store cannot be reached or read (it is then not
+// overwritten); -3 the file cannot be written; -4 out of memory;
+// REG_ERROR_LINEA_AJENA another line of the file breaks the rule. The file
+// store keeps every line within 255 bytes, for every write alike: the section
+// header "[<root>\<key path>]" and each line "<value name>=<escaped text>"
+// (about 250 bytes of plain text at the most); a write that would break the
+// rule fails and changes nothing, so nothing is ever read back cut short.
 int WT_RegWriteString(int root, const char* key, const char* valueName, const char* text);

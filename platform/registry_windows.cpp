@@ -94,5 +94,5 @@ int WT_RegWriteString(int root, const char* key, const char* valueName, const ch
             rc = WriteValue(HKEY_CURRENT_USER, key, valueName, text);
         }
     }
-    return rc == ERROR_SUCCESS ? 0 : -2;
+    return rc == ERROR_SUCCESS ? 0 : -3;  // the store refused the write
 }

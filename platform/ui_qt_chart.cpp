@@ -11,6 +11,7 @@
 // "series_N_runs" (a list of QPolygonF, x in ms since 1970, y the value),
 // "series_N_dots" (a QPolygonF: values with a gap on both sides) and
 // "rebuilds" (how many times the drawing was worked out).
+#include <QBuffer>
 #include <QChart>
 #include <QGraphicsItem>
 #include <QGraphicsLayout>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "platform/ui_qt_internal.h"
+#include "platform/whole_file.h"
 
 namespace uiqt {
 namespace {
@@ -170,7 +172,13 @@ public:
         if (cursorShown) cursor_->show();
         if (chartImage.isNull()) return false;
         const QImage image = captioned(chartImage);
-        return image.save(file, "PNG");
+        // Encoded first, then written in one piece: the file holds the whole
+        // picture or what it held before.
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+        std::string reason;
+        return EscribirArchivoEntero(QFile::encodeName(file).toStdString(), png.toStdString(), reason) == 1;
     }
 
     // Brings what the chart holds up to date now (before a grab or a read-back).

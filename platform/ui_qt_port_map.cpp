@@ -120,9 +120,9 @@ private:
         std::snprintf(clave, sizeof clave, "SOFTWARE\\%s\\Ports", NOMBRE_PROGRAMA);
         std::snprintf(valor, sizeof valor, "COM%d", numero_->currentData().toInt());
         const std::string texto = dispositivo.toLocal8Bit().toStdString();
-        WT_RegWriteString(REGKEY_HKLM, clave, valor, texto.c_str());
+        const int resultado = WT_RegWriteString(REGKEY_HKLM, clave, valor, texto.c_str());
         llenar();
-        if (alCambiar_ != nullptr) alCambiar_();
+        if (alCambiar_ != nullptr) alCambiar_(resultado);
     }
 
     MapaCambiadoPtr alCambiar_;

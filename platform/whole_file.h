@@ -1,7 +1,9 @@
 // Files read and written in one piece. A write puts the text into a temporary
 // file beside the target, which then takes the target's name: the target
 // holds either the whole new text or what it held before, and no temporary
-// file stays behind. Free of any toolkit.
+// file stays behind. The temporary file is created exclusively under a name
+// not known in advance, so a link or file put there beforehand is never
+// written through. Free of any toolkit.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "screens/capture_screen.h"
 
+#include <string>
+
 #include "kavro_uir.h"
 #include "lang/labels.h"
 #include "lang/text_table.h"
@@ -52,7 +54,8 @@ UI_CALLBACK(Tomadatos_timeloop);
 // succeeded, and the record goes out in one checked write, so a failed read
 // leaves the file untouched and a file that cannot be written never gets part
 // of a record. A failed read stops the file capture; a file that cannot be
-// written is tried again at the next tick.
+// written is named on the status line with the reason, and tried again at the
+// next tick, while the display goes on.
 int Guardar_corrientes(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
                        int /*eventData2*/) {
     if (event != EVENT_TIMER_TICK) return 0;
@@ -64,7 +67,11 @@ int Guardar_corrientes(int panel, int /*control*/, int event, void* /*callbackDa
     if (Pruv_KAVRO_Energia(Puerto, Identidad, energia, Telefono, TCP_Puerto, IP) != 1) return 0;
     if (panel != Panel_Tomadatos) return 0;  // closed while a message box held a read
 
-    EscribirRegistroMedidas(ARCHIVO_MEDIDAS, RegistroMedidas(hora, datos, energia));
+    std::string motivo;
+    if (EscribirRegistroMedidas(ARCHIVO_MEDIDAS, RegistroMedidas(hora, datos, energia), &motivo) == 1)
+        LineaDeEstado_ArchivoEscrito(panel);
+    else
+        LineaDeEstado_ArchivoFallido(panel, ARCHIVO_MEDIDAS, motivo);
     ReanudarTemporizador(panel, TOMADATOS_TIMER_ARCHIVO);
     return 0;
 }

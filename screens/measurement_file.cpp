@@ -1,7 +1,9 @@
 #include "screens/measurement_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -53,16 +55,21 @@ std::string RegistroMedidas(const HoraDelDia& hora, const float* datos, const fl
     return texto;
 }
 
-int EscribirRegistroMedidas(const char* archivo, const std::string& registro) {
+int EscribirRegistroMedidas(const char* archivo, const std::string& registro, std::string* motivo) {
     // Text mode: on systems whose line end is "\r\n" each '\n' becomes one.
     std::FILE* f = std::fopen(archivo, "a");
-    if (f == nullptr) return -1;
+    if (f == nullptr) {
+        if (motivo != nullptr) *motivo = std::strerror(errno);
+        return -1;
+    }
     std::fseek(f, 0, SEEK_END);
     const long inicio = std::ftell(f);
-    const bool escrito = std::fwrite(registro.data(), 1, registro.size(), f) == registro.size();
-    const bool vaciado = std::fflush(f) == 0;
-    const bool cerrado = std::fclose(f) == 0;
-    if (escrito && vaciado && cerrado) return 1;
+    int error = 0;
+    if (std::fwrite(registro.data(), 1, registro.size(), f) != registro.size()) error = errno;
+    if (std::fflush(f) != 0 && error == 0) error = errno;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (error == 0) return 1;
+    if (motivo != nullptr) *motivo = std::strerror(error);
     // Records are complete or absent: cut off whatever part of this one landed.
     if (inicio >= 0) {
         std::error_code ec;

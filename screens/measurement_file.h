@@ -26,6 +26,7 @@ std::string RegistroMedidas(const HoraDelDia& hora, const float* datos, const fl
 
 // Appends `registro` to the file `archivo` (created when missing) in text
 // mode, in one checked write. 1 when the whole record is in the file. -1 when
-// the file cannot be opened or written; the file then holds what it held
-// before: a record cut short by a full disk is cut off again.
-int EscribirRegistroMedidas(const char* archivo, const std::string& registro);
+// the file cannot be opened or written, with the reason in *motivo (when
+// given); the file then holds what it held before: a record cut short by a
+// full disk is cut off again.
+int EscribirRegistroMedidas(const char* archivo, const std::string& registro, std::string* motivo = nullptr);

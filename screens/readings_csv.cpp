@@ -1,12 +1,14 @@
 #include "screens/readings_csv.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "kavro_uir.h"
 #include "lang/text_table.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/whole_file.h"
 #include "screens/capture_screen.h"
 #include "screens/demand_screen.h"
 #include "screens/energy_screen.h"
@@ -218,10 +220,10 @@ int KAVRO_Guardar_CSV(int panel, int /*control*/, int event, void* /*callbackDat
     // The values as they are when the file is chosen: a poll may have come
     // while the dialog was open.
     const std::string csv = Cp1252ToUtf8(LecturasCSV(panel, p->recurso));
-    std::FILE* f = std::fopen(ruta, "wb");
-    bool escrito = f != nullptr && std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
-    if (f != nullptr) escrito = std::fclose(f) == 0 && escrito;
-    if (!escrito) MessagePopup("Error", (TextoEntrada(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
+    // The file holds the whole CSV or what it held before.
+    std::string motivo;
+    if (EscribirArchivoEntero(ruta, csv, motivo) != 1)
+        MessagePopup("Error", (TextoEntrada(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta + "\n" + motivo).c_str());
     return 0;
 }
 UI_CALLBACK(KAVRO_Guardar_CSV);

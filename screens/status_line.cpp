@@ -22,6 +22,8 @@ struct Linea {
     int detalle = 0;              // and its detail
     bool cerradoPorElServidor = false;
     bool enlaceAbierto = false;   // when it failed; with the link off the line says so already
+    std::string archivoFallido;   // the screen's file whose last write failed ("" none)
+    std::string motivoArchivo;    // and why
 };
 
 std::map<int, Linea> lineas;
@@ -101,6 +103,8 @@ std::string textoDeLinea(const Linea& l, const char** lampara) {
             l.enlaceAbierto ? clase(l.resultado, l.detalle, l.cerradoPorElServidor) : std::string();
         if (!porque.empty()) texto += " (" + porque + ")";
     }
+    if (!l.archivoFallido.empty())
+        texto += "\n" + TextoEntrada(TXT_ARCHIVO_NO_ESCRITO) + ": " + l.archivoFallido + ": " + l.motivoArchivo;
     return texto;
 }
 
@@ -153,6 +157,21 @@ void LineaDeEstado_LecturaFallida(int panel) {
     it->second.enlaceAbierto = e.abierto;
     // Its values are the last ones read, no longer refreshed.
     if (it->second.tipo == LINEA_SONDEO) SetPanelAttribute(panel, ATTR_READINGS_STALE, 1);
+    mostrar(panel, it->second);
+}
+
+void LineaDeEstado_ArchivoFallido(int panel, const char* archivo, const std::string& motivo) {
+    auto it = lineas.find(panel);
+    if (it == lineas.end()) return;
+    it->second.archivoFallido = archivo != nullptr ? archivo : "";
+    it->second.motivoArchivo = motivo;
+    mostrar(panel, it->second);
+}
+
+void LineaDeEstado_ArchivoEscrito(int panel) {
+    auto it = lineas.find(panel);
+    if (it == lineas.end() || it->second.archivoFallido.empty()) return;
+    it->second.archivoFallido.clear();
     mostrar(panel, it->second);
 }
 

@@ -2,9 +2,12 @@
 // meter, in the operator's language: the link's state as it changes
 // (off, connected, sending, waiting for the reply, failed and why), the time
 // of the screen's last good read, and, once a screen has stopped after a
-// failed read, a sentence saying so and how to read again. A stopped polling
-// screen's values are marked stale. The line works without any tray.
+// failed read, a sentence saying so and how to read again; while a screen's
+// file cannot be written, the file and why. A stopped polling screen's values
+// are marked stale. The line works without any tray.
 #pragma once
+
+#include <string>
 
 enum TipoDeLineaDeEstado {
     LINEA_ENLACE,         // the main window: the link only
@@ -20,5 +23,9 @@ void LineaDeEstado_Agregar(int panel, TipoDeLineaDeEstado tipo);
 // until reopened; a continuous one says so until its next good read).
 void LineaDeEstado_LecturaCorrecta(int panel);
 void LineaDeEstado_LecturaFallida(int panel);
+// The screen's file `archivo` could not be written now, for `motivo`: the line
+// names both, and that it is tried again, until the file is written again.
+void LineaDeEstado_ArchivoFallido(int panel, const char* archivo, const std::string& motivo);
+void LineaDeEstado_ArchivoEscrito(int panel);
 // Shows every line again (after a language change, for instance).
 void LineaDeEstado_Actualizar();

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/text.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string TiempoISO8601(double segundos) {
     return texto;
 }
 
-int EscribirCSVTendencias(const char* ruta, const std::vector<SerieTendencia>& series) {
+int EscribirCSVTendencias(const char* ruta, const std::vector<SerieTendencia>& series, std::string* motivo) {
     if (ruta == nullptr) return -1;
     // Rows by time in milliseconds: series read together share their rows.
     std::map<std::int64_t, std::vector<std::string>> filas;
@@ -55,17 +56,18 @@ int EscribirCSVTendencias(const char* ruta, const std::vector<SerieTendencia>& s
             if (!std::isnan(s.valores[i])) fila[k] = valor(s.valores[i]);
         }
     }
-    std::FILE* f = std::fopen(ruta, "wb");
-    if (f == nullptr) return -1;
-    std::string cabecera = "time";
-    for (const SerieTendencia& s : series) cabecera += "," + campo(Cp1252ToUtf8(s.nombre + " (" + s.unidad + ")"));
-    bool ok = std::fprintf(f, "%s\r\n", cabecera.c_str()) > 0;
+    std::string texto = "time";
+    for (const SerieTendencia& s : series) texto += "," + campo(Cp1252ToUtf8(s.nombre + " (" + s.unidad + ")"));
+    texto += "\r\n";
     for (auto& [ms, fila] : filas) {
         fila.resize(series.size());
-        std::string linea = TiempoISO8601(static_cast<double>(ms) / 1000.0);
-        for (const std::string& v : fila) linea += "," + v;
-        ok = ok && std::fprintf(f, "%s\r\n", linea.c_str()) > 0;
+        texto += TiempoISO8601(static_cast<double>(ms) / 1000.0);
+        for (const std::string& v : fila) texto += "," + v;
+        texto += "\r\n";
     }
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 1 : -1;
+    // The file holds the whole export or what it held before.
+    std::string porque;
+    if (EscribirArchivoEntero(ruta, texto, porque) == 1) return 1;
+    if (motivo != nullptr) *motivo = porque;
+    return -1;
 }

@@ -11,8 +11,9 @@
 // ISO 8601 in UTC with milliseconds ("2026-03-01T08:00:00.000Z"); values
 // use "." as the decimal sign whatever the locale, in their shortest exact
 // single-precision form; a gap or a time a series does not hold is an empty
-// cell. 1 on success, -1 when the file cannot be written.
-int EscribirCSVTendencias(const char* ruta, const std::vector<SerieTendencia>& series);
+// cell. 1 on success; -1 when the file cannot be written, with the reason in
+// *motivo (when given): the file then holds what it held before.
+int EscribirCSVTendencias(const char* ruta, const std::vector<SerieTendencia>& series, std::string* motivo = nullptr);
 
 // One time as written in the file.
 std::string TiempoISO8601(double segundos);

@@ -405,6 +405,40 @@ TEXTS = {
           "Escape oder Schließen dieser Meldung: jeden Stromkreis so lassen, wie er jetzt ist (die Liste oben).",
           "Escape ou fechar esta mensagem: deixar cada circuito como está agora (a lista acima).",
           "Esc o chiudere questo messaggio: lasciare ogni circuito com'è ora (l'elenco sopra)."),
+    # A file or a setting that could not be written: 585 on the status line
+    # before the file and the reason; 586 titles a message whose text is one
+    # of 587-590.
+    585: ("Registro no escrito, se reintenta en el siguiente",
+          "Record not written, trying again at the next one",
+          "Datensatz nicht geschrieben, neuer Versuch beim nächsten",
+          "Registo não escrito, nova tentativa no seguinte",
+          "Registrazione non scritta, nuovo tentativo alla successiva"),
+    586: ("El ajuste no se ha guardado", "The setting was not saved", "Die Einstellung wurde nicht gespeichert",
+          "A definição não foi guardada", "L'impostazione non è stata salvata"),
+    587: ("El archivo de ajustes registry.ini tiene una línea de más de 255 bytes (¿editada a mano?). "
+          "Acórtela o bórrela; hasta entonces no se puede guardar ningún ajuste.",
+          "The settings file registry.ini holds a line longer than 255 bytes (edited by hand?). Shorten or "
+          "remove it; until then no setting can be saved.",
+          "Die Einstellungsdatei registry.ini enthält eine Zeile mit mehr als 255 Bytes (von Hand bearbeitet?). "
+          "Kürzen oder entfernen Sie sie; bis dahin kann keine Einstellung gespeichert werden.",
+          "O ficheiro de definições registry.ini tem uma linha com mais de 255 bytes (editada à mão?). "
+          "Encurte-a ou apague-a; até lá nenhuma definição pode ser guardada.",
+          "Il file delle impostazioni registry.ini contiene una riga più lunga di 255 byte (modificata a mano?). "
+          "Accorciarla o eliminarla; fino ad allora nessuna impostazione può essere salvata."),
+    588: ("No se puede escribir el archivo de ajustes.", "The settings file cannot be written.",
+          "Die Einstellungsdatei kann nicht geschrieben werden.",
+          "Não é possível escrever o ficheiro de definições.",
+          "Impossibile scrivere il file delle impostazioni."),
+    589: ("No se puede leer el archivo de ajustes; no se sobrescribe para no perder los demás ajustes.",
+          "The settings file cannot be read; it is not overwritten, so that no other setting is lost.",
+          "Die Einstellungsdatei kann nicht gelesen werden; sie wird nicht überschrieben, damit keine andere "
+          "Einstellung verloren geht.",
+          "Não é possível ler o ficheiro de definições; não é substituído, para não perder as outras definições.",
+          "Impossibile leggere il file delle impostazioni; non viene sovrascritto, per non perdere le altre "
+          "impostazioni."),
+    590: ("El texto es demasiado largo para el archivo de ajustes.", "The text is too long for the settings file.",
+          "Der Text ist zu lang für die Einstellungsdatei.", "O texto é demasiado longo para o ficheiro de definições.",
+          "Il testo è troppo lungo per il file delle impostazioni."),
 }
 
 

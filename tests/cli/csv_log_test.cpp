@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/csv_log.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -195,6 +196,60 @@ TEST_F(RegistroCsv, StopFlagEndsTheWaitBetweenReads) {
               0);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
     EXPECT_EQ(Lineas(archivo).size(), 2u);
+}
+
+// The disk fills up in the middle of the second row: the part written is cut
+// off again, the rows are held and written, in order, once there is room; the
+// summary counts the failed writes. Rows still held at the end are counted as
+// not written, and the file still holds whole rows only.
+TEST_F(RegistroCsv, AFullDiskNeverLeavesAPartRow) {
+    auto leer = Lector({});
+    Muestra muestra{};
+    leer(muestra);
+    llamadas = 0;
+    const std::size_t cabecera = CabeceraRegistro().size();
+    const std::size_t fila = FilaRegistro("2026-01-01T00:00:00+00:00", muestra).size();
+    {
+        DiscoLleno disco(cabecera + fila + fila / 2);
+        ASSERT_TRUE(disco.Lleno());
+        ResumenRegistro resumen;
+        EXPECT_EQ(Registrar({archivo.string(), 0.01, 5},
+                            [&](Muestra& m) {
+                                if (llamadas == 3) disco.Vaciar();  // room again before the fourth read
+                                return leer(m);
+                            },
+                            &parar, errores, {}, &resumen),
+                  1);
+        EXPECT_EQ(resumen.filas, 5);
+        EXPECT_EQ(resumen.escriturasFallidas, 2);
+        EXPECT_EQ(resumen.perdidas, 0);
+    }
+    auto lineas = Lineas(archivo);
+    ASSERT_EQ(lineas.size(), 6u);
+    for (std::size_t i = 1; i < lineas.size(); ++i) {
+        const auto f = Campos(lineas[i]);
+        ASSERT_EQ(f.size(), 2u + 4u * 33u) << i;
+        EXPECT_EQ(f[1], std::to_string(230 + i)) << "rows in the order read";
+    }
+    EXPECT_NE(Errores().find("cannot write " + archivo.string() + ": File too large; rows are held"), std::string::npos)
+        << Errores();
+    EXPECT_NE(Errores().find("written again, the 3 held data rows included"), std::string::npos) << Errores();
+    EXPECT_NE(Errores().find("log ended: 5 rows written, 0 reads failed, 0 gaps, 2 writes failed, 0 rows not written"),
+              std::string::npos)
+        << Errores();
+
+    // Full to the last byte: nothing more goes in, the summary says so.
+    const auto antes = fs::file_size(archivo);
+    llamadas = 0;
+    ResumenRegistro resumen;
+    {
+        DiscoLleno disco(antes + fila / 2);
+        EXPECT_EQ(Registrar({archivo.string(), 0.01, 2}, Lector({}), &parar, errores, {}, &resumen), 1);
+    }
+    EXPECT_EQ(fs::file_size(archivo), antes);
+    EXPECT_EQ(resumen.perdidas, 2);
+    EXPECT_NE(Errores().find("0 rows written, 0 reads failed, 0 gaps, 3 writes failed, 2 rows not written"), std::string::npos)
+        << Errores();
 }
 
 TEST_F(RegistroCsv, UnwritableFileIsAFailureBeforeAnyRead) {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
 
@@ -360,6 +361,26 @@ TEST(Configuracion, ExportFromOneMeterImportIntoAnother) {
     args.insert(args.end(), {"config", "export", "-"});
     ASSERT_EQ(verificar.Correr(args), 0) << verificar.Errores();
     EXPECT_EQ(SinComentarios(verificar.Salida()), SinComentarios(Leer(archivo)));
+}
+
+// An export that cannot be written whole (here a file size limit, as on a
+// full disk) leaves the file it would replace as it was, and no temporary file.
+TEST(Configuracion, AFailedExportLeavesTheOldFile) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen"}, false, true)) << sim.error();
+    Cli cli;
+    const fs::path archivo = cli.Dir() / "a.conf";
+    std::ofstream(archivo, std::ios::binary) << "# the configuration exported before\n";
+    {
+        DiscoLleno disco(512);  // inherited by kavro-cli: its export stops part-way
+        ASSERT_TRUE(disco.Lleno());
+        ASSERT_TRUE(cli.Lanzar({"--tcp", "127.0.0.1:" + std::to_string(sim.rtuTcpPort()), "config", "export", "a.conf"}));
+    }
+    EXPECT_NE(cli.Esperar(), 0);
+    EXPECT_NE(cli.Errores().find("cannot write a.conf: File too large"), std::string::npos) << cli.Errores();
+    EXPECT_EQ(Leer(archivo), "# the configuration exported before\n");
+    for (const auto& e : fs::directory_iterator(cli.Dir()))
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path().filename();
 }
 
 TEST(Configuracion, ImportWithAWrongFieldSendsNothing) {

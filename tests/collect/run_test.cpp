@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
 
@@ -454,6 +455,35 @@ TEST(Collector, SigtermFinishesTheReadsInFlightAndStoresThemWhole) {
         EXPECT_EQ(Tiempos(tension), Tiempos(Leer(h, m, "energy2", 33))) << m;
     }
     EXPECT_GE(Leer(h, "slow-1", MAGNITUD_TENSION, 0).buenos, 1);
+    Historial_Cerrar(h);
+}
+
+// The disk fills up under the collector (a file size limit it inherits): each
+// read it cannot store is reported and counted, it goes on reading, and every
+// read in the history file is whole.
+TEST(Collector, AFullDiskIsReportedAndCountedAndTheHistoryStaysWhole) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), false, true, false)) << sim.error();
+    Colector c;
+    const fs::path config =
+        c.Config(Cabecera(PuertoLibre()) + Enlace("full", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), 0.1, 1));
+    {
+        DiscoLleno disco(160 * 1024);
+        ASSERT_TRUE(disco.Lleno());
+        ASSERT_TRUE(c.Lanzar({config.string()}));
+    }
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Cuenta(c.Errores(), "disk I/O error") < 3 && std::chrono::steady_clock::now() < fin)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(Cuenta(c.Errores(), "history history.sqlite: disk I/O error"), 3u) << c.Errores();
+    c.Parar();
+    EXPECT_NE(c.Errores().find(" not stored (history write failed)"), std::string::npos) << c.Errores();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    const Serie tension = Leer(h, "full-1", MAGNITUD_TENSION, 0);
+    EXPECT_GE(tension.buenos, 1);
+    EXPECT_EQ(Tiempos(tension), Tiempos(Leer(h, "full-1", "energy2", 33)));
     Historial_Cerrar(h);
 }
 

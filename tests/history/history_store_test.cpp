@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "history/history_store.h"
 #include "tests/support/damaged_history.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -226,6 +228,44 @@ TEST_F(HistorialTest, ADamagedFileIsFoundOnCheckingAndItsUnreadablePeriodsAreNam
     }
     EXPECT_GE(circuitosDanados, 1);
     EXPECT_LE(circuitosDanados, 3);
+// The disk fills up under the collector: the write fails with the reason,
+// nothing of it is stored, what was stored stays whole, and the next write
+// goes in once there is room again.
+TEST_F(HistorialTest, AWriteOnAFullDiskFailsWholeAndSaysWhy) {
+    ASSERT_EQ(Historial_Abrir(ruta.c_str(), false, &h), HISTORIAL_OK) << Historial_UltimoError(h);
+    int medidor = 0;
+    ASSERT_EQ(Historial_Medidor(h, "Board A", "", 1, &medidor), HISTORIAL_OK);
+    for (int k = 0; k < 3; ++k) {
+        const auto m = Lectura(k);
+        ASSERT_EQ(Historial_Escribir(h, medidor, 1000LL * k, m.data(), static_cast<int>(m.size())), HISTORIAL_OK);
+    }
+    std::uintmax_t mayor = 0;
+    for (const auto& e : std::filesystem::directory_iterator(carpeta)) mayor = std::max(mayor, e.file_size());
+    {
+        DiscoLleno disco(mayor + 100);
+        ASSERT_TRUE(disco.Lleno());
+        for (int k = 3; k < 50; ++k) {  // enough to need more room than there is
+            const auto m = Lectura(k);
+            const int r = Historial_Escribir(h, medidor, 1000LL * k, m.data(), static_cast<int>(m.size()));
+            if (r == HISTORIAL_OK) continue;
+            EXPECT_EQ(r, HISTORIAL_ERROR_SQL);
+            EXPECT_STRNE(Historial_UltimoError(h), "");
+            break;
+        }
+    }
+    std::int64_t desde = 0, hasta = 0;
+    ASSERT_EQ(Historial_Periodo(h, medidor, &desde, &hasta), HISTORIAL_OK);
+    ASSERT_LT(hasta, 49000) << "the disk never filled";
+    const auto m = Lectura(99);
+    ASSERT_EQ(Historial_Escribir(h, medidor, hasta + 2000, m.data(), static_cast<int>(m.size())), HISTORIAL_OK)
+        << Historial_UltimoError(h);
+    // Every stored read whole: all 33 values at each time, the failed one absent.
+    for (int c : {1, 33}) {
+        std::vector<PuntoHistorial> p;
+        ASSERT_EQ(Historial_Leer(h, medidor, MAGNITUD_CORRIENTE, c, 0, hasta + 2000, &p), HISTORIAL_OK);
+        EXPECT_EQ(static_cast<std::int64_t>(p.size()), hasta / 1000 + 2) << "circuit " << c;
+        EXPECT_EQ(p.back().tiempoMs, hasta + 2000);
+    }
 }
 
 }  // namespace

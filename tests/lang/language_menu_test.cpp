@@ -1,4 +1,11 @@
 #include "lang/language_menu.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "lang/text_table.h"
 #include "tests/lang/lang_test_env.h"
 
@@ -92,6 +99,40 @@ TEST_F(LanguageMenu, ASetDialogFontIsClearedAndNothingElseChanges) {
     KAVRO_Selecciona_Idioma_ALE();
     EXPECT_EQ(StoredLanguage(), "3");
     EXPECT_EQ(std::string(etiqueta[1]), "Deutsch 1");
+}
+
+// A line of the settings file edited by hand past the line rule makes every
+// settings write fail: the operator is told so where the choice was made, at
+// the first start and from the menu, and the choice is not taken as made.
+TEST_F(LanguageMenu, AChoiceTheStoreRefusesIsReportedWhereItWasMade) {
+    std::ifstream in(KAVRO_LANGUAGE_INI, std::ios::binary);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    WriteLanguageFile(shipped.str());
+    const std::filesystem::path store =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "KAVRO" / "registry.ini";
+    std::filesystem::create_directories(store.parent_path());
+    // Control bytes take four times their room escaped: the line cannot be written back.
+    std::ofstream(store, std::ios::binary) << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KAVRO\\Ports]\nCOM1=a"
+                                           << std::string(200, '\x01') << "\n";
+    const std::string title = "The setting was not saved";
+    const std::string why = "The settings file registry.ini holds a line longer than 255 bytes";
+
+    AnswerDialog(1);  // English
+    char** table = Pruv_AsignarIdioma();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(StoredLanguage(), "<none>");
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].title, title);
+    EXPECT_EQ(popups[0].text.rfind(why, 0), 0u) << popups[0].text;
+
+    popups.clear();
+    KAVRO_Selecciona_Idioma_ITA();
+    EXPECT_EQ(StoredLanguage(), "<none>");
+    EXPECT_EQ(etiqueta, table);  // the table in force stays
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].title, title);
+    EXPECT_EQ(popups[0].text.rfind(why, 0), 0u) << popups[0].text;
 }
 
 }  // namespace

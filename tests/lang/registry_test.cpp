@@ -134,7 +134,7 @@ TEST_F(RegistryStore, OneLengthRuleForEveryWrite) {
     // write would have to lengthen its line, so it fails and the file stays.
     const std::string byHand = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KAVRO\\Ports]\nCOM1=a" + std::string(200, '\x01') + "b\n";
     std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << byHand;
-    EXPECT_LT(WT_RegWriteString(REGKEY_HKLM, kLanguageKey, "Language", "2"), 0);
+    EXPECT_EQ(WT_RegWriteString(REGKEY_HKLM, kLanguageKey, "Language", "2"), REG_ERROR_LINEA_AJENA);
     EXPECT_EQ(FileText(StoreFile()), byHand);
     char value[300] = "";
     ASSERT_EQ(WT_RegReadString(REGKEY_HKLM, kPortsKey, "COM1", value, sizeof value, nullptr), 0);

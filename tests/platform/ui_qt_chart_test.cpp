@@ -15,11 +15,14 @@
 #include <QTest>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/ui.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/gui_env.h"
 
 namespace {
@@ -186,6 +189,17 @@ TEST_F(GraficoTest, ExportsWhatIsDrawnAsAPng) {
             if (imagen.pixelColor(x, y).rgb() == linea.rgb()) ++pixeles;
     EXPECT_GT(pixeles, 50);
     EXPECT_LT(UI_ChartExportPng(g.panel, g.control, "/nonexistent-folder/chart.png"), 0);
+
+    // On a full disk the earlier picture stays whole.
+    std::ifstream in(archivo, std::ios::binary);
+    const std::string antes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    {
+        DiscoLleno disco(256);
+        ASSERT_TRUE(disco.Lleno());
+        EXPECT_LT(UI_ChartExportPng(g.panel, g.control, archivo.c_str()), 0);
+    }
+    std::ifstream otra(archivo, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(otra)), std::istreambuf_iterator<char>()), antes);
 }
 
 TEST_F(GraficoTest, ThirtyFourSeriesKeepEveryNameInTheLegend) {

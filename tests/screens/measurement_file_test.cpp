@@ -3,9 +3,6 @@
 // against the simulated meter.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +20,7 @@
 #include "platform/ui.h"
 #include "screens/capture_screen.h"
 #include "screens/measurement_file.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/gui_env.h"
 #include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
@@ -130,15 +128,12 @@ TEST_F(CarpetaTemporal, ARecordCutShortByAFullDiskIsTakenBackOut) {
 
     // A file size limit 100 bytes past the current end: the write of the
     // record stops part-way, as on a disk that fills up.
-    rlimit limite{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
-    const rlimit original = limite;
-    auto* senal = std::signal(SIGXFSZ, SIG_IGN);
-    limite.rlim_cur = antes.size() + 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    const int resultado = EscribirRegistroMedidas(archivo.c_str(), r);
-    setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, senal);
+    int resultado = 0;
+    {
+        DiscoLleno disco(antes.size() + 100);
+        ASSERT_TRUE(disco.Lleno());
+        resultado = EscribirRegistroMedidas(archivo.c_str(), r);
+    }
 
     EXPECT_EQ(resultado, -1);
     EXPECT_EQ(Leer(archivo), antes);
@@ -192,6 +187,23 @@ protected:
     // One tick of the file timer, as the timer delivers it.
     void Tick() { Guardar_corrientes(Panel_Tomadatos, TOMADATOS_TIMER_ARCHIVO, EVENT_TIMER_TICK, nullptr, 0, 0); }
 
+    // The display shows the meter's voltage within a few display ticks.
+    static bool PantallaSigue() {
+        return kavro_test::PumpUntil(
+            [] {
+                double v = 0;
+                GetCtrlVal(Panel_Tomadatos, TOMADATOS_TENSION, &v);
+                return v == 48.0;
+            },
+            4000);
+    }
+
+    std::string LineaDeEstado() const {
+        char texto[1024] = "";
+        UI_GetStatusLine(Panel_Tomadatos, texto, sizeof texto);
+        return texto;
+    }
+
     int TimerArchivo() const {
         int v = -1;
         GetCtrlAttribute(Panel_Tomadatos, TOMADATOS_TIMER_ARCHIVO, ATTR_ENABLED, &v);
@@ -244,26 +256,27 @@ TEST_F(TickArchivo, AFailedReadAppendsNothingAndStopsOnlyTheFileCapture) {
     EXPECT_EQ(TimerArchivo(), 0);
 
     // The display goes on polling.
-    EXPECT_TRUE(kavro_test::PumpUntil(
-        [&] {
-            double v = 0;
-            GetCtrlVal(Panel_Tomadatos, TOMADATOS_TENSION, &v);
-            return v == 48.0;
-        },
-        4000));
+    EXPECT_TRUE(PantallaSigue());
     EXPECT_EQ(TimerArchivo(), 0);
     EXPECT_FALSE(fs::exists(ARCHIVO_MEDIDAS));
 }
 
+// The status line names the file and the reason while it cannot be written,
+// and the display goes on; once the file takes a record the line says no more.
 TEST_F(TickArchivo, AFileThatCannotBeWrittenGetsNoPartOfARecordAndIsTriedAgain) {
     Abrir({});
     fs::create_directory(ARCHIVO_MEDIDAS);
     Tick();
     EXPECT_TRUE(fs::is_empty(ARCHIVO_MEDIDAS));
     EXPECT_EQ(TimerArchivo(), 1);
+    const std::string aviso = "NO DEF: archivo.txt: Is a directory";
+    EXPECT_NE(LineaDeEstado().find(aviso), std::string::npos) << LineaDeEstado();
+    EXPECT_TRUE(PantallaSigue());
+    EXPECT_NE(LineaDeEstado().find(aviso), std::string::npos) << "a good display read keeps it: " << LineaDeEstado();
 
     fs::remove(ARCHIVO_MEDIDAS);
     Tick();
     const std::string uno = Leer(ARCHIVO_MEDIDAS);
     EXPECT_EQ(uno, EjemploConHora(uno, 0));
+    EXPECT_EQ(LineaDeEstado().find(ARCHIVO_MEDIDAS), std::string::npos) << LineaDeEstado();
 }

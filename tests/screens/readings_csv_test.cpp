@@ -28,6 +28,7 @@
 #include "screens/maxmin_screen.h"
 #include "screens/status_screen.h"
 #include "screens/temperature_screen.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/gui_env.h"
 #include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
@@ -327,6 +328,20 @@ TEST_F(ValoresCSV, SaveWritesTheCopiedTextInUtf8AndSaysWhenItCannot) {
     EXPECT_EQ(avisos.seen()[0].title, "Error");
     EXPECT_NE(avisos.seen()[0].message.find("The file cannot be written"), std::string::npos);
     EXPECT_NE(avisos.seen()[0].message.find(rutaElegida), std::string::npos);
+
+    // On a full disk the earlier file stays whole and the reason is given.
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/energy values.csv";
+    {
+        DiscoLleno disco(64);
+        ASSERT_TRUE(disco.Lleno());
+        Click(energia, ENERGIA_GUARDAR_CSV);
+    }
+    ASSERT_EQ(avisos.seen().size(), 2u);
+    EXPECT_NE(avisos.seen()[1].message.find("File too large"), std::string::npos) << avisos.seen()[1].message;
+    std::ifstream otra(rutaElegida, std::ios::binary);
+    std::stringstream queda;
+    queda << otra.rdbuf();
+    EXPECT_EQ(queda.str(), copiado);
 }
 
 TEST_F(ValoresCSV, TheButtonsAreLabelledFromTheTextTable) {
