@@ -228,6 +228,8 @@ TEST_F(HistorialTest, ADamagedFileIsFoundOnCheckingAndItsUnreadablePeriodsAreNam
     }
     EXPECT_GE(circuitosDanados, 1);
     EXPECT_LE(circuitosDanados, 3);
+}
+
 // The disk fills up under the collector: the write fails with the reason,
 // nothing of it is stored, what was stored stays whole, and the next write
 // goes in once there is room again.
