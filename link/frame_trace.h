@@ -23,8 +23,21 @@ void Pruv_ObservarTrama(int sentido, const unsigned char* bytes, int largo, int 
 // What the engine made of a transaction's reply, told to a second observer
 // right after the frames concerned: the reply accepted, an exception reply,
 // no reply in time (once per attempt), a reply failing its CRC, or an intact
-// frame dropped because it answers another request.
-enum ResultadoTrama { RESULTADO_RESPUESTA, RESULTADO_EXCEPCION, RESULTADO_TIEMPO, RESULTADO_CRC, RESULTADO_AJENA };
+// frame dropped because it answers another request. On an RTU line in doubt
+// after a time-out (link/line_step.h) the engine sends probe reads before the
+// request: RESULTADO_SONDA is told right BEFORE each probe frame goes out, and
+// RESULTADO_EN_PASO after the probe's answer (no reading is taken from it); a
+// probe without an answer is told as RESULTADO_TIEMPO, foreign replies meanwhile
+// as RESULTADO_AJENA.
+enum ResultadoTrama {
+    RESULTADO_RESPUESTA,
+    RESULTADO_EXCEPCION,
+    RESULTADO_TIEMPO,
+    RESULTADO_CRC,
+    RESULTADO_AJENA,
+    RESULTADO_SONDA,
+    RESULTADO_EN_PASO,
+};
 using ObservadorResultadoPtr = void (*)(int resultado);
 void Pruv_FijarObservadorResultados(ObservadorResultadoPtr observador);  // nullptr: none
 // Called by the engine; does nothing without an observer.
