@@ -53,6 +53,8 @@ void alVerResultado(int resultado) {
     case RESULTADO_TIEMPO: entrada = TXT_RESULTADO_TIEMPO; break;
     case RESULTADO_CRC: entrada = TXT_RESULTADO_CRC; break;
     case RESULTADO_AJENA: entrada = TXT_RESULTADO_AJENA; break;
+    case RESULTADO_SONDA: entrada = TXT_RESULTADO_SONDA; break;
+    case RESULTADO_EN_PASO: entrada = TXT_RESULTADO_EN_PASO; break;
     default: break;
     }
     const std::string linea = horaActual() + "  --  " + TextoEntrada(entrada);

@@ -7,10 +7,10 @@
 #include <string>
 
 // At least this many entries; an entry the file does not supply reads "NO DEF".
-// Above every entry the program reads (the highest in use is below 600), so
+// Above every entry the program reads (the highest in use is below 700), so
 // that a language file from an older version still gives "NO DEF" for the
 // texts it lacks instead of a table too short.
-constexpr int ETIQUETAS_MINIMO = 600;
+constexpr int ETIQUETAS_MINIMO = 700;
 extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
 
 // The table in force. Read entries through it at the moment they are needed.
@@ -138,6 +138,9 @@ enum EntradaTextoHerramientas {
     TXT_GRUPO_ALARMAS = 562,
     TXT_GRUPO_BASICA = 563,
     TXT_GRUPO_CORRIENTES = 564,
+    // The traffic monitor: probe reads on a line in doubt after a time-out.
+    TXT_RESULTADO_SONDA = 645,
+    TXT_RESULTADO_EN_PASO = 646,
 };
 
 // The measurement screens' values as CSV: copy and save, and an output
