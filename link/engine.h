@@ -53,7 +53,7 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
 // defence does not rest on timing. After a request ended without its own
 // intact reply (serial, RTU over TCP), or timed out (Modbus TCP), the line is
 // in doubt (link/line_step.h): the next exchanges are probe reads
-// (function 3 from register 6) whose reply byte count differs from that of
+// (function 3 from register 7) whose reply byte count differs from that of
 // every read still owed, so that a late reply cannot pass for the probe's
 // answer and is dropped as foreign. Once a probe is answered the line is in
 // step (the meter answers in order) and the request goes out as usual. A probe

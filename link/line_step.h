@@ -22,8 +22,10 @@ struct PasoLinea {
 
 // First register of every probe: registers 6-273 (voltage, currents, powers,
 // both energy blocks) are served without a gap, so a probe of 1-125 registers
-// from here is answered by the meter.
-constexpr int SONDA_PRIMER_REGISTRO = 6;
+// from 7 is answered by the meter; and no read of the program starts at 7
+// (the voltage's low half), so a probe is told from a reading in a meter's or
+// gateway's request log.
+constexpr int SONDA_PRIMER_REGISTRO = 7;
 constexpr int SONDA_REGISTROS_MAXIMO = 125;  // longest function-3 read
 constexpr int LARGO_SONDA = 8;               // unit, function, address, count, CRC
 

@@ -178,6 +178,11 @@ TEST_F(ToolsMenu, MonitorShowsEachFrameWithItsDecodeAndOutcome) {
     const std::vector<std::string> expected = {
         "TX  unit 1, read registers 0-1 (2), CRC ok  |  01 03 00 00 00 02 C4 0B",
         "--  time-out",
+        // The line is in doubt after the time-out: a probe read goes first.
+        "--  line check after a time-out: probe read",
+        "TX  unit 1, read register 7, CRC ok",
+        "RX  unit 1, reply with 2 data bytes (1 registers), CRC ok",
+        "--  line in step: the probe was answered",
         "TX  unit 1, read registers 0-1 (2), CRC ok  |  01 03 00 00 00 02 C4 0B",
         "RX  unit 1, reply with 4 data bytes (2 registers), CRC ok  |  01 03 04 ",
         "--  reply",
