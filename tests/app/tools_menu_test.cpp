@@ -65,7 +65,9 @@ protected:
                            {TXT_COMO_ASIGNAR, "Map another device under Tools > Serial ports."},
                            {TXT_RESULTADO_RESPUESTA, "reply"},
                            {TXT_RESULTADO_TIEMPO, "time-out"},
-                           {TXT_RESULTADO_EXCEPCION, "exception"}});
+                           {TXT_RESULTADO_EXCEPCION, "exception"},
+                           {TXT_RESULTADO_SONDA, "line check after a time-out: probe read"},
+                           {TXT_RESULTADO_EN_PASO, "line in step: the probe was answered"}});
         panelPrincipal = LoadPanel(0, "KAVRO.uir", PANEL_PRINCIPAL);
         ASSERT_GT(panelPrincipal, 0) << UI_LastError();
         SetCtrlVal(panelPrincipal, PRINCIPAL_ON_OFF, 0);
