@@ -54,6 +54,8 @@ void alVerResultado(int resultado) {
     case RESULTADO_CRC: entrada = TXT_RESULTADO_CRC; break;
     case RESULTADO_AJENA: entrada = TXT_RESULTADO_AJENA; break;
     case RESULTADO_DISPOSITIVO_PERDIDO: entrada = TXT_RESULTADO_DISPOSITIVO_PERDIDO; break;
+    case RESULTADO_SONDA: entrada = TXT_RESULTADO_SONDA; break;
+    case RESULTADO_EN_PASO: entrada = TXT_RESULTADO_EN_PASO; break;
     default: break;
     }
     const std::string linea = horaActual() + "  --  " + TextoEntrada(entrada);

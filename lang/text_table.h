@@ -141,6 +141,9 @@ enum EntradaTextoHerramientas {
     // A serial device that went away while the link was on (unplugged adapter).
     TXT_ENLACE_DISPOSITIVO_PERDIDO = 625,     // the status line's words
     TXT_RESULTADO_DISPOSITIVO_PERDIDO = 626,  // the traffic monitor's outcome line
+    // The traffic monitor: probe reads on a line in doubt after a time-out.
+    TXT_RESULTADO_SONDA = 645,
+    TXT_RESULTADO_EN_PASO = 646,
 };
 
 // The Trends window: a live reading stopped by a closed link, a damaged

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "lang/text_table.h"
 #include "link/error_reporter.h"
@@ -11,6 +12,7 @@
 #include "link/indicator.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/line_step.h"
 #include "link/link_state.h"
 #include "link/quiet_line.h"
 #include "link/reply_match.h"
@@ -31,6 +33,10 @@ TiemposModbus tiempos = TIEMPOS_MODBUS;
 bool enCurso = false;
 bool pausaFinalDiferida = false;
 double finDeLaPausa = 0.0;  // Timer(): no request goes out before it (deferred pause)
+// Whether each serial line, and the RTU-over-TCP connection, is in step
+// (link/line_step.h). A link opened anew starts in step.
+std::map<int, PasoLinea> pasoSerie;
+PasoLinea pasoTCP;
 
 // Title "<error> - KAVRO"; text "<entry>\n(<address>:<number>)", or without
 // the line break on the Modbus TCP path.
@@ -92,6 +98,66 @@ int dispositivoPerdido(int port, int showErrors) {
     return fallo(MODBUS_SIN_RESPUESTA);
 }
 
+enum ResultadoSonda { SONDA_EN_PASO, SONDA_SIN_RESPUESTA, SONDA_NO_ESCRITA, SONDA_DANADA, SONDA_DISPOSITIVO_PERDIDO };
+
+// One probe on a serial line in doubt: sent, then frames read until its
+// answer or the end of the reply wait. Late replies that come first are
+// dropped as foreign. The probe's answer goes to a buffer of its own: it is
+// never a reading. *detalle says why a probe failed.
+ResultadoSonda sondaSerie(int port, PasoLinea& paso, unsigned char unidad, int* detalle) {
+    unsigned char sonda[LARGO_SONDA];
+    Pruv_Paso_Sonda(paso, unidad, sonda);
+    Pruv_ObservarResultado(RESULTADO_SONDA);
+    Pruv_Indicador(INDICADOR_ENVIANDO);
+    Pruv_ObservarTrama(TRAMA_ENVIADA, sonda, LARGO_SONDA, TRAMA_RTU);
+    if (const int escritos = ComWrt(port, sonda, LARGO_SONDA); escritos != LARGO_SONDA) {
+        if (escritos == SERIE_DISPOSITIVO_PERDIDO) return SONDA_DISPOSITIVO_PERDIDO;
+        *detalle = DETALLE_ESCRITURA;
+        return SONDA_NO_ESCRITA;
+    }
+    Pruv_Enlace_PeticionEnviada();
+    unsigned char r[TAM_BUFFER_MODBUS];
+    const double limite = Timer() + tiempos.serieRespuesta;
+    for (;;) {
+        const double resta = limite - Timer();
+        int n = 0;
+        if (resta > 0.0) {
+            SetComTime(port, resta);
+            n = ComRd(port, r, 3);
+        }
+        if (n == SERIE_DISPOSITIVO_PERDIDO) return SONDA_DISPOSITIVO_PERDIDO;
+        if (n < 3) {
+            Pruv_ObservarTrama(TRAMA_RECIBIDA, r, n, TRAMA_RTU);
+            Pruv_ObservarResultado(RESULTADO_TIEMPO);
+            *detalle = n > 0 ? DETALLE_RESPUESTA_CORTADA : DETALLE_SIN_RESPUESTA;
+            Pruv_Paso_SinRespuesta(paso, sonda, LARGO_SONDA - 2);
+            return SONDA_SIN_RESPUESTA;
+        }
+        Pruv_Indicador(INDICADOR_RECIBIENDO);
+        int largo = 3;
+        bool cortada = true;
+        if (const int resto = Pruv_RestoDeRespuesta(r[1], r[2], 0); Pruv_RestoValido(resto)) {
+            SetComTime(port, tiempos.serieRespuesta);
+            const int m = ComRd(port, r + 3, resto);
+            if (m > 0) largo += m;
+            cortada = m < resto;
+        }
+        Pruv_ObservarTrama(TRAMA_RECIBIDA, r, largo, TRAMA_RTU);
+        if (cortada || Pruv_CRC16(r, static_cast<std::size_t>(largo)) != 0) {
+            Pruv_ObservarResultado(RESULTADO_CRC);
+            *detalle = detalleDeCrc(port, r, largo, cortada);
+            Pruv_Paso_SinRespuesta(paso, sonda, LARGO_SONDA - 2);
+            return SONDA_DANADA;
+        }
+        if (Pruv_Paso_RespondeSonda(paso, sonda, r, largo - 2)) {
+            Pruv_ObservarResultado(RESULTADO_EN_PASO);
+            Pruv_Paso_EnPaso(paso);
+            return SONDA_EN_PASO;
+        }
+        Pruv_ObservarResultado(RESULTADO_AJENA);  // a late reply, dropped; the wait goes on
+    }
+}
+
 int caminoSerie(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
                 int showErrors) {
     if (Pruv_Serie_RecuperarSiPerdida(port, tiempos.reaperturaSerie) < 0) return dispositivoPerdido(port, showErrors);
@@ -109,7 +175,32 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     bool agotado = false;      // a wait for the reply ran out
     int detalle = DETALLE_SIN_RESPUESTA;
     int largo = 0;
+    PasoLinea& paso = pasoSerie[port];
+    bool sondaDanada = false;  // a probe's answer came damaged
     while (intentos > 0 && !cabecera) {
+        // On a line in doubt a probe takes the request's place; once it is
+        // answered the request goes out, with no attempt spent.
+        if (paso.enDuda) {
+            const ResultadoSonda s = sondaSerie(port, paso, request[0], &detalle);
+            if (s == SONDA_DISPOSITIVO_PERDIDO) return dispositivoPerdido(port, showErrors);
+            if (s == SONDA_EN_PASO) {
+                SetComTime(port, tiempos.serieEscrituraInicial);
+                continue;
+            }
+            if (s == SONDA_DANADA) {
+                sondaDanada = true;
+                break;
+            }
+            if (s == SONDA_SIN_RESPUESTA) {
+                agotado = true;
+                FlushInQ(port);
+                FlushOutQ(port);
+                SetComTime(port, tiempos.serieEscrituraReintento);
+            }
+            --intentos;
+            destelloDeError();
+            continue;
+        }
         Pruv_Indicador(INDICADOR_ENVIANDO);
         Pruv_ObservarTrama(TRAMA_ENVIADA, request, largoTrama, TRAMA_RTU);
         if (const int escritos = ComWrt(port, request, largoTrama); escritos != largoTrama) {
@@ -128,6 +219,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
             Pruv_ObservarResultado(RESULTADO_TIEMPO);
             detalle = n > 0 ? DETALLE_RESPUESTA_CORTADA : DETALLE_SIN_RESPUESTA;
             agotado = true;
+            Pruv_Paso_SinRespuesta(paso, request, requestLength);
             FlushInQ(port);
             FlushOutQ(port);
             SetComTime(port, tiempos.serieEscrituraReintento);
@@ -147,7 +239,12 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
         }
         Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, largo, TRAMA_RTU);
     }
-    if (agotado || cortada) Pruv_Serie_MarcarLinea(port);
+    if (agotado || cortada || sondaDanada) Pruv_Serie_MarcarLinea(port);
+    if (sondaDanada) {
+        Pruv_FijarDetalleTransaccion(detalle);
+        informar(showErrors, TXT_ERROR_CRC, true, "", port);
+        return fallo(MODBUS_ERROR_CRC);
+    }
     if (!cabecera) {
         Pruv_FijarDetalleTransaccion(detalle);
         informar(showErrors, TXT_NO_RESPONDE, true, "", port);
@@ -157,6 +254,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     if (largo < 5 || Pruv_CRC16(reply, static_cast<std::size_t>(largo)) != 0) {
         Pruv_FijarDetalleTransaccion(detalleDeCrc(port, reply, largo, cortada));
         Pruv_Serie_MarcarLinea(port);
+        Pruv_Paso_SinRespuesta(paso, request, requestLength);
         Pruv_ObservarResultado(RESULTADO_CRC);
         informar(showErrors, TXT_ERROR_CRC, true, "", port);
         return fallo(MODBUS_ERROR_CRC);
@@ -174,6 +272,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     // This request's own answer may still be on its way.
     Pruv_FijarDetalleTransaccion(detalle);
     Pruv_Serie_MarcarLinea(port);
+    Pruv_Paso_SinRespuesta(paso, request, requestLength);
     return fallo(MODBUS_ERROR_CRC);
 }
 
@@ -232,35 +331,98 @@ bool descartarPendientes() {
     return true;
 }
 
+// After the RTU-over-TCP connection was opened anew: what comes on it is
+// discarded until it has been quiet for the serial quiet time (since the
+// reopening or the last bytes), at most the serial longest wait. A converter
+// that keeps its serial side hands a late reply to the new connection too.
+void esperarSilencioTCP() {
+    const double inicio = Timer();
+    double ultimo = inicio;
+    for (;;) {
+        const double ahora = Timer();
+        const double falta = std::min(ultimo + tiempos.silencioSerie, inicio + tiempos.silencioSerieMaximo) - ahora;
+        if (falta <= 0.0) return;
+        ProcessTCPEventsWait(std::min(falta, ESPERA_VIVA_PASO));
+        EsperaViva_Atender();
+        if (TCP_Rx_Status == 1) {
+            Pruv_ObservarTrama(TRAMA_RECIBIDA, Buffer_Rx_TCP, std::clamp(TCP_Bytes_Rx, 0, static_cast<int>(sizeof Buffer_Rx_TCP)),
+                               TRAMA_RTU);
+            ultimo = Timer();
+            TCP_Rx_Status = 0;
+        }
+        if (TCP_Rx_Status != 0) return;  // closed or failed: the request finds out
+    }
+}
+
+// The frame of a request on TCP: with the MBAP header and the next
+// transaction identifier (*transaccion), or as an RTU frame with its CRC
+// (written into the request's 2 spare bytes too). Its length.
+int enmarcarTCP(bool mbap, unsigned char* request, int requestLength, unsigned char* trama, unsigned* transaccion) {
+    if (!mbap) {
+        Pruv_CalculoCRC_2(request, requestLength);
+        std::memcpy(trama, request, static_cast<std::size_t>(requestLength + 2));
+        return requestLength + 2;
+    }
+    *transaccion = static_cast<unsigned>(Contador_TCP) & 0xFFFFu;
+    ++Contador_TCP;
+    trama[0] = static_cast<unsigned char>(*transaccion >> 8);
+    trama[1] = static_cast<unsigned char>(*transaccion);
+    trama[2] = 0;
+    trama[3] = 0;
+    trama[4] = static_cast<unsigned char>(requestLength >> 8);
+    trama[5] = static_cast<unsigned char>(requestLength);
+    std::memcpy(trama + MBAP_CABECERA, request, static_cast<std::size_t>(requestLength));
+    return requestLength + MBAP_CABECERA;
+}
+
+// One probe on a TCP link in doubt: MODBUS_OK once its answer came (late
+// replies before it were dropped as foreign), else the transaction's failure,
+// its detail set. The probe's answer is never a reading.
+int sondaTCP(bool mbap, unsigned char unidad) {
+    unsigned char sonda[LARGO_SONDA];
+    Pruv_Paso_Sonda(pasoTCP, unidad, sonda);
+    unsigned char trama[MBAP_CABECERA + LARGO_SONDA];
+    unsigned transaccion = 0;
+    const int largoTrama = enmarcarTCP(mbap, sonda, LARGO_SONDA - 2, trama, &transaccion);
+    Pruv_ObservarResultado(RESULTADO_SONDA);
+    Pruv_Indicador(INDICADOR_ENVIANDO);
+    TCP_Rx_Status = 0;
+    Pruv_ObservarTrama(TRAMA_ENVIADA, trama, largoTrama, mbap ? TRAMA_MBAP : TRAMA_RTU);
+    const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
+                                        mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
+    if (mbap) EsperaViva_Pausa(tiempos.pausaTrasEscrituraTCP);
+    if (escritos != largoTrama) {
+        Pruv_FijarDetalleTransaccion(DETALLE_ESCRITURA);
+        if (!mbap && escritos > 0) Pruv_TCP_MarcarCaducada();
+        return MODBUS_SIN_RESPUESTA;
+    }
+    Pruv_Indicador(INDICADOR_RECIBIENDO);
+    unsigned char r[TAM_BUFFER_MODBUS];
+    PeticionTCP p{sonda, mbap, transaccion, 0};
+    p.excepcionAjena = !pasoTCP.cuentasPendientes.empty();
+    const int res = esperarRespuestaTCP(mbap ? tiempos.pasosModbusTCP : tiempos.pasosRtuTCP, p, r);
+    if (res == MODBUS_OK || res == MODBUS_EXCEPCION) {
+        Pruv_ObservarResultado(RESULTADO_EN_PASO);
+        Pruv_Paso_EnPaso(pasoTCP);
+        return MODBUS_OK;
+    }
+    if (res == MODBUS_TCP_TIEMPO || res == MODBUS_ERROR_CRC) {
+        Pruv_Paso_SinRespuesta(pasoTCP, sonda, LARGO_SONDA - 2);
+        Pruv_ObservarResultado(res == MODBUS_TCP_TIEMPO ? RESULTADO_TIEMPO : RESULTADO_CRC);
+        if (!mbap) Pruv_TCP_MarcarCaducada();
+    }
+    return res;
+}
+
 int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned char* reply, int expected,
               int showErrors, int tcpPort, const char* server) {
     if (!server || !*server) {
         Pruv_FijarDetalleTransaccion(DETALLE_SIN_DIRECCION);
         return MODBUS_EXCEPCION;  // no write, no message, indicator idle
     }
-
-    unsigned char trama[MBAP_CABECERA + TAM_BUFFER_MODBUS];
-    int largoTrama;
-    unsigned transaccion = 0;
-    if (mbap) {
-        if (requestLength > MBAP_LONGITUD_MAXIMA) {
-            Pruv_FijarDetalleTransaccion(DETALLE_PETICION_INVALIDA);
-            return fallo(MODBUS_SIN_RESPUESTA);
-        }
-        transaccion = static_cast<unsigned>(Contador_TCP) & 0xFFFFu;
-        ++Contador_TCP;
-        trama[0] = static_cast<unsigned char>(transaccion >> 8);
-        trama[1] = static_cast<unsigned char>(transaccion);
-        trama[2] = 0;
-        trama[3] = 0;
-        trama[4] = static_cast<unsigned char>(requestLength >> 8);
-        trama[5] = static_cast<unsigned char>(requestLength);
-        std::memcpy(trama + MBAP_CABECERA, request, static_cast<std::size_t>(requestLength));
-        largoTrama = requestLength + MBAP_CABECERA;
-    } else {
-        Pruv_CalculoCRC_2(request, requestLength);
-        largoTrama = requestLength + 2;
-        std::memcpy(trama, request, static_cast<std::size_t>(largoTrama));
+    if (mbap && requestLength > MBAP_LONGITUD_MAXIMA) {
+        Pruv_FijarDetalleTransaccion(DETALLE_PETICION_INVALIDA);
+        return fallo(MODBUS_SIN_RESPUESTA);
     }
 
     if (!descartarPendientes()) {
@@ -268,11 +430,26 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
         return fallo(MODBUS_TCP_CERRADO);
     }
     // RTU frames carry no transaction identifier: after a time-out the reply
-    // may still come, so the request goes out on a fresh connection.
-    if (!mbap && Pruv_TCP_RenovarSiCaducada() < 0) {
-        Pruv_FijarDetalleTransaccion(DETALLE_RECONEXION);
-        return fallo(MODBUS_SIN_RESPUESTA);
+    // may still come, so the request goes out on a fresh connection once it
+    // has been quiet. That does not keep out a reply that a converter hands
+    // to whichever client is connected, nor one that a Modbus TCP gateway
+    // stamps with the identifier of the request it is waiting on: on a link
+    // in doubt a probe goes first.
+    if (!mbap) {
+        const int renovada = Pruv_TCP_RenovarSiCaducada();
+        if (renovada < 0) {
+            Pruv_FijarDetalleTransaccion(DETALLE_RECONEXION);
+            return fallo(MODBUS_SIN_RESPUESTA);
+        }
+        if (renovada == TCP_REABIERTA) esperarSilencioTCP();
     }
+    if (pasoTCP.enDuda) {
+        if (const int s = sondaTCP(mbap, request[0]); s != MODBUS_OK) return fallo(s);
+    }
+
+    unsigned char trama[MBAP_CABECERA + TAM_BUFFER_MODBUS];
+    unsigned transaccion = 0;
+    const int largoTrama = enmarcarTCP(mbap, request, requestLength, trama, &transaccion);
     Pruv_Indicador(INDICADOR_ENVIANDO);
     TCP_Rx_Status = 0;
     Pruv_ObservarTrama(TRAMA_ENVIADA, trama, largoTrama, mbap ? TRAMA_MBAP : TRAMA_RTU);
@@ -293,7 +470,10 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
                                : r == MODBUS_EXCEPCION ? RESULTADO_EXCEPCION
                                : r == MODBUS_ERROR_CRC ? RESULTADO_CRC : RESULTADO_TIEMPO);
     if (r == MODBUS_OK) return exito();
-    if (!mbap && (r == MODBUS_TCP_TIEMPO || r == MODBUS_ERROR_CRC)) Pruv_TCP_MarcarCaducada();
+    if (r == MODBUS_TCP_TIEMPO || r == MODBUS_ERROR_CRC) {
+        if (!mbap) Pruv_TCP_MarcarCaducada();
+        Pruv_Paso_SinRespuesta(pasoTCP, request, requestLength);
+    }
     if (r == MODBUS_EXCEPCION) informar(showErrors, TXT_ERROR, !mbap, server, tcpPort);
     return fallo(r);
 }
@@ -333,6 +513,13 @@ void Pruv_Modbus_FijarPausas(double seconds) {
 }
 
 void Pruv_Modbus_FijarTiempos(const TiemposModbus* t) { tiempos = t ? *t : TIEMPOS_MODBUS; }
+
+void Pruv_Modbus_EnlaceAbierto(int port) {
+    if (port < PUERTO_TCP)
+        pasoSerie.erase(port);
+    else
+        pasoTCP = PasoLinea{};
+}
 
 void Pruv_Modbus_PausaFinalDiferida(int activa) {
     pausaFinalDiferida = activa != 0;

@@ -48,10 +48,29 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
 // happened: no reply, or a reply that did not match, and how.
 //
 // RTU frames carry no transaction identifier, so a reply that comes after its
-// wait ran out must not meet the next request: after such a time-out the
-// serial line is left to fall quiet before the next request
+// wait ran out must not meet the next request; nor may one that a Modbus TCP
+// gateway in front of a serial meter stamps with the identifier of the request
+// it is waiting on. No wait tells a reply 20 s late from a prompt one, so the
+// defence does not rest on timing. After a request ended without its own
+// intact reply (serial, RTU over TCP), or timed out (Modbus TCP), the line is
+// in doubt (link/line_step.h): the next exchanges are probe reads
+// (function 3 from register 7) whose reply byte count differs from that of
+// every read still owed, so that a late reply cannot pass for the probe's
+// answer and is dropped as foreign. Once a probe is answered the line is in
+// step (the meter answers in order) and the request goes out as usual. A probe
+// takes the request's place in the attempt it uses: a silent meter costs what
+// it costs without probes, and an answered probe spends no attempt. A probe
+// without an answer is owed too, so the next probe has yet another size.
+// Besides, before the next request the serial line is left to fall quiet
 // (link/quiet_line.h), and a TCP connection carrying RTU frames is opened anew
-// (Pruv_TCP_RenovarSiCaducada, link/link_control.h).
+// (Pruv_TCP_RenovarSiCaducada, link/link_control.h) and left to fall quiet
+// likewise. With no time-out, no probe is sent and nothing waits.
+//
+// Frame observers (link/frame_trace.h) see each probe and its reply; the result
+// observer is told RESULTADO_SONDA before a probe and RESULTADO_EN_PASO when it
+// is answered. Results and details stay those of the request: a transaction
+// whose probes all went unanswered ends as one whose request did (no reply,
+// time-out), a damaged probe answer as a damaged reply.
 
 // ---- For kavro-cli (--timeout, scan), benchmarks and tests: the window never calls these
 // Sets the pause after failed attempts and at the end of every transaction,
@@ -60,6 +79,10 @@ void Pruv_Modbus_FijarPausas(double seconds);
 // Replaces the whole timing table (link/timing.h); nullptr restores the
 // product's timing, TIEMPOS_MODBUS.
 void Pruv_Modbus_FijarTiempos(const TiemposModbus* tiempos);
+
+// Called when a link opens (link/link_control.h): the line of that port (any
+// port from PUERTO_TCP up: the TCP link) starts in step.
+void Pruv_Modbus_EnlaceAbierto(int port);
 // 1: the pause that ends a successful transaction is kept before the next
 // transaction instead (measured from the end of the last one), so that the
 // last transaction of a command costs no pause; 0 (the default): the pause

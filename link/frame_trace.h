@@ -24,7 +24,12 @@ void Pruv_ObservarTrama(int sentido, const unsigned char* bytes, int largo, int 
 // right after the frames concerned: the reply accepted, an exception reply,
 // no reply in time (once per attempt), a reply failing its CRC, an intact
 // frame dropped because it answers another request, or no exchange at all
-// because the serial device has gone.
+// because the serial device has gone. On an RTU line in doubt
+// after a time-out (link/line_step.h) the engine sends probe reads before the
+// request: RESULTADO_SONDA is told right BEFORE each probe frame goes out, and
+// RESULTADO_EN_PASO after the probe's answer (no reading is taken from it); a
+// probe without an answer is told as RESULTADO_TIEMPO, foreign replies meanwhile
+// as RESULTADO_AJENA.
 enum ResultadoTrama {
     RESULTADO_RESPUESTA,
     RESULTADO_EXCEPCION,
@@ -32,6 +37,8 @@ enum ResultadoTrama {
     RESULTADO_CRC,
     RESULTADO_AJENA,
     RESULTADO_DISPOSITIVO_PERDIDO,
+    RESULTADO_SONDA,
+    RESULTADO_EN_PASO,
 };
 using ObservadorResultadoPtr = void (*)(int resultado);
 void Pruv_FijarObservadorResultados(ObservadorResultadoPtr observador);  // nullptr: none

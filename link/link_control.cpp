@@ -1,10 +1,12 @@
 #include "link/link_control.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "lang/text_table.h"
 
+#include "link/engine.h"
 #include "link/link_settings.h"
 #include "link/link_state.h"
 #include "platform/clock.h"
@@ -149,6 +151,7 @@ int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int
         r = ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
         EsperaViva_Fin();
     }
+    if (r >= 0) Pruv_Modbus_EnlaceAbierto(static_cast<int>(std::min(port, static_cast<unsigned>(PUERTO_TCP))));
     Pruv_Enlace_Abierto(r >= 0);
     return r;
 }
@@ -193,7 +196,7 @@ int Pruv_TCP_RenovarSiCaducada() {
     const int r = ConnectToTCPServer(&TCP_handle, puertoAbierto, servidorAbierto.c_str(), Pruv_TCP_Cliente, nullptr, 0);
     if (r < 0) return r;
     caducada = false;
-    return 1;
+    return TCP_REABIERTA;
 }
 
 int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void*) {

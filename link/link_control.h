@@ -19,9 +19,10 @@ int Pruv_TCP_Cliente(unsigned int handle, int eventType, int errorCode, void* ca
 // has no way in. Opening or closing the link clears the mark.
 void Pruv_TCP_MarcarCaducada();
 // Reopens a connection marked stale (the transaction counter starts at 1
-// again, as on every open). 1 when there was nothing to do or it reopened; a
-// negative platform code when the connection could not be made: the mark
-// stays, and the next request tries again.
+// again, as on every open). 1 when there was nothing to do, TCP_REABIERTA when
+// it reopened; a negative platform code when the connection could not be
+// made: the mark stays, and the next request tries again.
+constexpr int TCP_REABIERTA = 2;
 int Pruv_TCP_RenovarSiCaducada();
 // A serial device that goes away while the link is on (an adapter pulled out)
 // is closed by the port layer (platform/serial.h), and the engine marks the

@@ -38,6 +38,10 @@ int buscarMbap(const PeticionTCP& p, RecepcionTCP& r, unsigned char* reply) {
             detalle = DETALLE_AJENA_PROTOCOLO;
         else
             j = Pruv_JuzgarRespuesta(p.request, r.bytes + MBAP_CABECERA, longitud, &detalle);
+        if (j == RESPUESTA_EXCEPCION && p.excepcionAjena) {
+            j = RESPUESTA_AJENA;
+            detalle = DETALLE_EXCEPCION;
+        }
         if (j != RESPUESTA_AJENA) {
             std::memcpy(reply, r.bytes + MBAP_CABECERA, static_cast<std::size_t>(longitud));
             r.detalle = j == RESPUESTA_VALIDA ? DETALLE_NINGUNO : DETALLE_EXCEPCION;
@@ -73,11 +77,11 @@ int buscarRtu(const PeticionTCP& p, RecepcionTCP& r, unsigned char* reply) {
             r.detalle = DETALLE_NINGUNO;
             return MODBUS_OK;
         }
-        if (j == RESPUESTA_EXCEPCION) {
+        if (j == RESPUESTA_EXCEPCION && !p.excepcionAjena) {
             r.detalle = DETALLE_EXCEPCION;
             return MODBUS_EXCEPCION;
         }
-        r.detalle = detalle;
+        r.detalle = j == RESPUESTA_EXCEPCION ? DETALLE_EXCEPCION : detalle;
         Pruv_ObservarResultado(RESULTADO_AJENA);  // a reply to another request, dropped
         descartarInicio(r, total);
     }

@@ -43,6 +43,7 @@ struct PeticionTCP {
     bool mbap;                     // Modbus TCP framing (else RTU frames with CRC)
     unsigned transaccion;          // Modbus TCP transaction identifier sent
     int expected;                  // size figure for function codes 14 and 20
+    bool excepcionAjena = false;   // an exception reply is passed over too (a probe's, link/line_step.h)
 };
 
 // Bytes received during one wait, joined across data events, and what the

@@ -13,11 +13,22 @@
 //   (plus the TCP write time-out when the peer stops reading: the platform's
 //   default of TCP_TIEMPO_ESCRITURA_MS for Modbus TCP, 10 s for RTU over TCP)
 //
-// After a serial exchange that timed out, or ended in a damaged reply or one to
-// another request, the next transaction first waits until the line has been
-// quiet for 1 s since then (4 s at most), discarding what comes: a late reply
-// of the meter must not be read as the next request's answer. On RTU over TCP
-// the connection is opened anew instead (link_control.h).
+//   A probe read after a time-out (link/line_step.h) takes the place of the
+//   request in its attempt: the cases above stay as they are. An answered
+//   probe adds one exchange with a meter that answers, and no attempt.
+//
+// After an RTU exchange that timed out, or ended in a damaged reply or one to
+// another request, the line is in doubt, and the next transaction:
+//   serial:       waits until the line has been quiet for 1 s since then
+//                 (4 s at most), discarding what comes;
+//   RTU over TCP: opens the connection anew (link/link_control.h), then waits
+//                 until it has been quiet for 1 s (4 s at most), discarding
+//                 what comes;
+//   both, and Modbus TCP after a time-out: sends probe reads until one is
+//                 answered, then the request.
+// No wait tells a reply 20 s late from a prompt one: the quiet waits only
+// spare probes, the probes keep a late reply from becoming a reading. With no
+// time-out none of this happens: no probe, no extra wait.
 //
 // Every transaction, successful or not, lasts at least 0.15 s longer than its
 // exchange; a Modbus TCP transaction at least 0.3 s: the meter firmware expects
@@ -36,8 +47,8 @@ struct TiemposModbus {
     int pasosRtuTCP;                 // steps of the RTU-over-TCP reply wait (15 s)
     unsigned escrituraModbusTCPms;   // ms, Modbus TCP write time-out; 0 = the platform's default
     unsigned escrituraRtuTCPms;      // ms, RTU-over-TCP write time-out
-    double silencioSerie;            // s, serial: quiet line needed after a time-out before the next request
-    double silencioSerieMaximo;      // s, serial: longest wait for that quiet
+    double silencioSerie;            // s, RTU paths: quiet line needed after a time-out before the next request
+    double silencioSerieMaximo;      // s, RTU paths: longest wait for that quiet
     double reaperturaSerie;          // s, serial: least time between two opens of a device that went away
 };
 

@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 626
+LAST_ENTRY = 646
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -439,6 +439,14 @@ TEXTS = {
     590: ("El texto es demasiado largo para el archivo de ajustes.", "The text is too long for the settings file.",
           "Der Text ist zu lang für die Einstellungsdatei.", "O texto é demasiado longo para o ficheiro de definições.",
           "Il testo è troppo lungo per il file delle impostazioni."),
+    # The traffic monitor: probe reads on a line in doubt after a time-out (645-646).
+    645: ("comprobación de la línea tras un tiempo agotado: lectura de prueba",
+          "line check after a time-out: probe read", "Leitungsprüfung nach Zeitüberschreitung: Prüflesung",
+          "verificação da linha após tempo esgotado: leitura de teste",
+          "verifica della linea dopo un timeout: lettura di prova"),
+    646: ("línea sincronizada: la lectura de prueba tuvo respuesta", "line in step: the probe was answered",
+          "Leitung wieder im Takt: Prüflesung beantwortet", "linha sincronizada: a leitura de teste teve resposta",
+          "linea sincronizzata: la lettura di prova ha avuto risposta"),
 }
 
 

@@ -23,6 +23,11 @@ const char* const HELP_TEXT =
     "  --framing 8N1|8O1|8E1|8N2   serial data bits, parity and stop bits (default 8N1)\n"
     "  --pty                       create a pseudo-terminal pair, serve one end and\n"
     "                              print the path of the other for a client\n"
+    "  --converter                 the --rtu-over-tcp links behave as a transparent serial\n"
+    "                              converter: one meter behind them answers in order, and\n"
+    "                              each reply goes to the client connected last at the\n"
+    "                              moment it leaves the meter (a late reply reaches a\n"
+    "                              client that connected after the request)\n"
     "  PORT 0 picks a free port. Once every link is open, one line per link goes to\n"
     "  standard output: \"listening on tcp 127.0.0.1:40123\", \"listening on rtu-tcp ...\",\n"
     "  \"listening on serial DEVICE\", \"listening on pty /dev/pts/N\".\n"
@@ -79,6 +84,7 @@ const std::vector<DefinicionOpcion> KNOWN_OPTIONS = {
     {"--exception-at", true},   {"--no-reply-first", true},  {"--no-reply-after", true}, {"--no-reply-every", true},
     {"--delay", true},          {"--split", true},           {"--bad-crc", false},      {"--wrong-tid", false},
     {"--wrong-byte-count", false}, {"--close-after", true},  {"--faults-from", true},   {"--faults-until", true},
+    {"--converter", false},
 };
 
 bool ParseLong(const std::string& text, long min, long max, long& out) {
@@ -199,6 +205,8 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.serial.push_back(value);
         } else if (name == "--pty") {
             options.pty = true;
+        } else if (name == "--converter") {
+            options.converter = true;
         } else if (name == "--baud") {
             if (!number(50, 4000000, options.baud)) return -1;
         } else if (name == "--framing") {

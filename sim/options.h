@@ -27,6 +27,7 @@ struct Options {
     std::vector<Endpoint> rtuOverTcp;
     std::vector<std::string> serial;
     bool pty = false;
+    bool converter = false;         // RTU-over-TCP clients share one serial side
     long baud = 9600;
     std::string framing = "8N1";
     std::vector<int> units{1};      // unit addresses served, ascending

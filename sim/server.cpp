@@ -50,9 +50,14 @@ constexpr double RTU_TCP_FRAME_GAP = 0.05;  // s
 constexpr std::size_t READ_CHUNK = 4096;
 // Replies a client may leave unread, queued here beyond what the system's
 // socket buffer holds: about 250 of the longest replies. A client over it
-// sends requests without reading the answers and is disconnected, so that it
-// cannot grow the simulator without end.
+// sends requests without reading the answers; a TCP client is disconnected, a
+// serial line's replies are dropped, so that no client can grow the simulator
+// without end.
 constexpr std::size_t MAX_QUEUED_BYTES = 64 * 1024;
+// Where the replies of the RTU-over-TCP links go with --converter: the one
+// serial side of a transparent converter, handed at their time to whichever
+// client is connected then (channel numbers start at 1).
+constexpr unsigned long CONVERTER_SIDE = 0;
 // Pause of the listening sockets when the process has no descriptor left for
 // a new connection: the waiting connection keeps them readable, and polling
 // them meanwhile would only spin.
@@ -79,6 +84,7 @@ struct Channel {
     double lastRx = 0.0;
     long requests = 0;
     bool closing = false;             // close once tx is out
+    bool lossReported = false;        // serial: dropped replies have been reported
 };
 
 // Bytes held back by a fault (delay, split) or a close waiting its turn.
@@ -156,12 +162,29 @@ void CloseChannel(Channel& channel) {
     std::erase_if(g_pending, [id](const Pending& p) { return p.channel == id; });
 }
 
+// A serial line's replies that nobody takes are lost, as on a line nobody
+// listens to: reported once per line while it lasts.
+void LoseQueued(Channel& channel) {
+    channel.tx.clear();
+    const unsigned long id = channel.id;
+    std::erase_if(g_pending, [id](const Pending& p) { return p.channel == id; });
+    if (!channel.lossReported)
+        std::fprintf(stderr, "kavro-sim: the serial client does not read its replies: replies dropped\n");
+    channel.lossReported = true;
+}
+
 void Flush(Channel& channel) {
     while (!channel.tx.empty() && channel.fd >= 0) {
         const ssize_t n = channel.link == Link::SERIAL ? write(channel.fd, channel.tx.data(), channel.tx.size())
                                                        : send(channel.fd, channel.tx.data(), channel.tx.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A full pseudo-terminal: its client has left a whole buffer of
+            // replies unread. Held here they would reach a later client ahead
+            // of its own replies.
+            if (channel.link == Link::SERIAL) LoseQueued(channel);
+            return;
+        }
         if (n <= 0) {
             if (channel.link == Link::SERIAL) {
                 channel.tx.clear();  // a line nobody listens to: the reply is lost
@@ -171,15 +194,25 @@ void Flush(Channel& channel) {
             return;
         }
         channel.tx.erase(channel.tx.begin(), channel.tx.begin() + n);
+        if (channel.link == Link::SERIAL) channel.lossReported = false;
     }
     if (channel.tx.empty() && channel.closing) CloseChannel(channel);
 }
 
-// Queues bytes (or a close) on a channel behind whatever it already has queued.
-void Schedule(Channel& channel, double due, std::vector<std::uint8_t> bytes, bool closeAfter) {
+// Queues bytes (or a close) for a channel (or CONVERTER_SIDE) behind whatever
+// it already has queued: a meter answers in order.
+void Schedule(unsigned long target, double due, std::vector<std::uint8_t> bytes, bool closeAfter) {
     for (const Pending& p : g_pending)
-        if (p.channel == channel.id) due = std::max(due, p.due);
-    g_pending.push_back({channel.id, due, std::move(bytes), closeAfter});
+        if (p.channel == target) due = std::max(due, p.due);
+    g_pending.push_back({target, due, std::move(bytes), closeAfter});
+}
+
+// The RTU-over-TCP client connected last, or null.
+Channel* ConverterClient() {
+    Channel* newest = nullptr;
+    for (Channel& c : g_channels)
+        if (c.link == Link::RTU_TCP && c.fd >= 0 && (newest == nullptr || c.id > newest->id)) newest = &c;
+    return newest;
 }
 
 std::size_t QueuedBytes(const Channel& channel) {
@@ -192,7 +225,11 @@ std::size_t QueuedBytes(const Channel& channel) {
 // A client connection whose unread replies have grown past the bound is
 // closed. True when it was.
 bool DropIfNotReading(Channel& channel) {
-    if (channel.link == Link::SERIAL || channel.fd < 0 || QueuedBytes(channel) <= MAX_QUEUED_BYTES) return false;
+    if (channel.fd < 0 || QueuedBytes(channel) <= MAX_QUEUED_BYTES) return false;
+    if (channel.link == Link::SERIAL) {
+        LoseQueued(channel);
+        return false;
+    }
     std::fprintf(stderr, "kavro-sim: %s client %lu does not read its replies (over %zu bytes waiting): disconnected\n",
                  LinkName(channel.link), channel.id, MAX_QUEUED_BYTES);
     CloseChannel(channel);
@@ -221,7 +258,7 @@ void HandleRequest(Channel& channel, int unit, const std::uint8_t* pdu, std::siz
     const FaultPlan plan = PlanFaults(options.faults, g_requestNumber, channel.requests, request.address);
     if (plan.closeConnection && channel.link != Link::SERIAL) {
         LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "closed");
-        Schedule(channel, now, {}, true);
+        Schedule(channel.id, now, {}, true);
         return;
     }
     if (plan.noReply) {
@@ -255,12 +292,13 @@ void HandleRequest(Channel& channel, int unit, const std::uint8_t* pdu, std::siz
     LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written,
                exception == 0 ? "answered" : ExceptionText(exception));
     const double due = now + plan.delayMs / 1000.0;
+    const unsigned long target = channel.link == Link::RTU_TCP && options.converter ? CONVERTER_SIDE : channel.id;
     if (plan.splitMs >= 0 && frame.size() > 1) {
         const auto half = static_cast<std::ptrdiff_t>(frame.size() / 2);
-        Schedule(channel, due, std::vector<std::uint8_t>(frame.begin(), frame.begin() + half), false);
-        Schedule(channel, due + plan.splitMs / 1000.0, std::vector<std::uint8_t>(frame.begin() + half, frame.end()), false);
+        Schedule(target, due, std::vector<std::uint8_t>(frame.begin(), frame.begin() + half), false);
+        Schedule(target, due + plan.splitMs / 1000.0, std::vector<std::uint8_t>(frame.begin() + half, frame.end()), false);
     } else {
-        Schedule(channel, due, std::move(frame), false);
+        Schedule(target, due, std::move(frame), false);
     }
     DropIfNotReading(channel);
 }
@@ -332,7 +370,7 @@ void Accept(const Listener& listener) {
         // leaves in two segments.
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        g_channels.push_back({g_nextChannel++, fd, listener.link, RTU_TCP_FRAME_GAP, {}, {}, 0.0, 0, false});
+        g_channels.push_back({g_nextChannel++, fd, listener.link, RTU_TCP_FRAME_GAP, {}, {}, 0.0, 0, false, false});
     }
 }
 
@@ -343,8 +381,8 @@ void RunDuePending() {
     while (!g_pending.empty() && g_pending.front().due <= now) {
         Pending p = std::move(g_pending.front());
         g_pending.erase(g_pending.begin());
-        Channel* channel = FindChannel(p.channel);
-        if (channel == nullptr || channel->fd < 0) continue;
+        Channel* channel = p.channel == CONVERTER_SIDE ? ConverterClient() : FindChannel(p.channel);
+        if (channel == nullptr || channel->fd < 0) continue;  // nobody connected: the bytes are lost
         channel->tx.insert(channel->tx.end(), p.bytes.begin(), p.bytes.end());
         if (p.closeAfter) channel->closing = true;
         Flush(*channel);
@@ -394,7 +432,7 @@ bool OpenLinks(const Options& options, std::vector<std::string>& lines) {
     for (const std::string& device : options.serial) {
         const int fd = SerialOpen(device, options.baud, options.framing, error);
         if (fd < 0) return fail();
-        g_channels.push_back({g_nextChannel++, fd, Link::SERIAL, SerialFrameGap(options.baud), {}, {}, 0.0, 0, false});
+        g_channels.push_back({g_nextChannel++, fd, Link::SERIAL, SerialFrameGap(options.baud), {}, {}, 0.0, 0, false, false});
         lines.push_back("listening on serial " + device);
     }
     if (options.pty) {
@@ -403,7 +441,7 @@ bool OpenLinks(const Options& options, std::vector<std::string>& lines) {
         const int fd = PtyOpen(path, held, error);
         if (fd < 0) return fail();
         g_heldFds.push_back(held);
-        g_channels.push_back({g_nextChannel++, fd, Link::SERIAL, SerialFrameGap(options.baud), {}, {}, 0.0, 0, false});
+        g_channels.push_back({g_nextChannel++, fd, Link::SERIAL, SerialFrameGap(options.baud), {}, {}, 0.0, 0, false, false});
         lines.push_back("listening on pty " + path);
     }
     return true;

@@ -65,7 +65,9 @@ protected:
                            {TXT_COMO_ASIGNAR, "Map another device under Tools > Serial ports."},
                            {TXT_RESULTADO_RESPUESTA, "reply"},
                            {TXT_RESULTADO_TIEMPO, "time-out"},
-                           {TXT_RESULTADO_EXCEPCION, "exception"}});
+                           {TXT_RESULTADO_EXCEPCION, "exception"},
+                           {TXT_RESULTADO_SONDA, "line check after a time-out: probe read"},
+                           {TXT_RESULTADO_EN_PASO, "line in step: the probe was answered"}});
         panelPrincipal = LoadPanel(0, "KAVRO.uir", PANEL_PRINCIPAL);
         ASSERT_GT(panelPrincipal, 0) << UI_LastError();
         SetCtrlVal(panelPrincipal, PRINCIPAL_ON_OFF, 0);
@@ -190,6 +192,11 @@ TEST_F(ToolsMenu, MonitorShowsEachFrameWithItsDecodeAndOutcome) {
     const std::vector<std::string> expected = {
         "TX  unit 1, read registers 0-1 (2), CRC ok  |  01 03 00 00 00 02 C4 0B",
         "--  time-out",
+        // The line is in doubt after the time-out: a probe read goes first.
+        "--  line check after a time-out: probe read",
+        "TX  unit 1, read register 7, CRC ok",
+        "RX  unit 1, reply with 2 data bytes (1 registers), CRC ok",
+        "--  line in step: the probe was answered",
         "TX  unit 1, read registers 0-1 (2), CRC ok  |  01 03 00 00 00 02 C4 0B",
         "RX  unit 1, reply with 4 data bytes (2 registers), CRC ok  |  01 03 04 ",
         "--  reply",

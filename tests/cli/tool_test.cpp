@@ -469,8 +469,11 @@ TEST(Exploracion, ScanFindsExactlyTheUnitsThatAnswer) {
     ASSERT_EQ(enSerie.Correr({"--serial", "COM3", "scan", "--units=1-10", "--timeout=0.2"}), 0) << enSerie.Errores();
     EXPECT_EQ(UnidadesHalladas(enSerie.Salida()), (std::vector<int>{2, 5, 9})) << enSerie.Salida();
     std::vector<int> preguntadas;
+    // After a unit that did not answer, the next is asked with probe reads
+    // (register 7) until one is answered, then at register 0.
     for (const SimRequest& r : serie.requests())
-        if (r.address == 0 && (preguntadas.empty() || preguntadas.back() != r.unit)) preguntadas.push_back(r.unit);
+        if ((r.address == 0 || r.address == 7) && (preguntadas.empty() || preguntadas.back() != r.unit))
+            preguntadas.push_back(r.unit);
     EXPECT_EQ(preguntadas, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 

@@ -3,10 +3,14 @@
 // fault switches. What reached the meter is read from its request log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/engine.h"
+#include "link/frame_trace.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "link/transaction_detail.h"
@@ -140,8 +144,9 @@ const FaultCase FAULTS[] = {
      {flashes(3), {A, C, B, D, A}, {A, C, B, D, A}}},
     {"another unit", {"--unit", "2"}, {-1, -4, -4}, {SILENT, SILENT, SILENT}, {3, 1, 1},
      {flashes(3), {A, C, B, D, A}, {A, C, B, D, A}}},
-    {"silent once", {"--no-reply-first", "1"}, {1, -4, -4}, {NONE, SILENT, SILENT}, {2, 1, 1},
-     {{A, C, D, A, C, B, A}, {A, C, B, D, A}, {A, C, B, D, A}}},
+    // The second attempt is a probe read; once it is answered the request goes out.
+    {"silent once", {"--no-reply-first", "1"}, {1, -4, -4}, {NONE, SILENT, SILENT}, {3, 1, 1},
+     {{A, C, D, A, C, B, C, B, A}, {A, C, B, D, A}, {A, C, B, D, A}}},
     {"bad CRC", {"--bad-crc"}, {-2, 1, -2}, {CRC, NONE, CRC}, {1, 1, 1},
      {{A, C, B, D, A}, {A, C, B, A}, {A, C, B, D, A}}},
     // An intact frame whose byte count is 2 short: told apart from a CRC
@@ -203,7 +208,74 @@ TEST_P(EngineOnSim, LateReplyIsNeverTakenForTheNextAnswer) {
     EXPECT_EQ(Bytes(Buffer_Rx_Modbus, Buffer_Rx_Modbus + 7), (Bytes{0x01, 0x03, 0x04, 0x33, 0x33, 0x44, 0x44}));
     ASSERT_EQ(read(100, 2), MODBUS_OK);
     EXPECT_EQ(Bytes(Buffer_Rx_Modbus, Buffer_Rx_Modbus + 7), (Bytes{0x01, 0x03, 0x04, 0x11, 0x11, 0x22, 0x22}));
-    EXPECT_EQ(sim_.requests().size(), 3u);
+    EXPECT_EQ(sim_.requests().size(), 4u) << "the three reads and one probe";
+}
+
+std::vector<int> observedResults;
+void recordResult(int r) { observedResults.push_back(r); }
+
+// A reply far later than any wait, quiet wait included, comes while the next
+// read of the same size is under way: on RTU over TCP behind a converter that
+// hands it to whichever client is connected (the connection was opened anew
+// meanwhile), on the serial line, and on Modbus TCP stamped with the next
+// transaction identifier (as a gateway does that hands a late serial reply to
+// the request it waits on). The next read returns its own block: the late
+// reply is dropped as foreign while a probe proves the line in step.
+struct LateCase {
+    const char* name;
+    int count;                      // registers of both reads
+    std::vector<std::string> args;  // besides the first reply 1 s late
+};
+
+const LateCase LATE_CASES[] = {
+    {"late reply of a read of the same size", 2, {}},
+    // 1 register: the size a first probe would have, were it not owed.
+    {"late reply of a read of a probe's size", 1, {}},
+    {"late reply carrying the next transaction id", 2, {"--wrong-tid"}},
+};
+
+TEST_P(EngineOnSim, LateReplyOfAnotherRequestNeverBecomesAReading) {
+    using Clock = std::chrono::steady_clock;
+    TiemposModbus t = FastTiming();
+    t.intentosSerie = 1;
+    t.pasosModbusTCP = t.pasosRtuTCP = 30;  // 0.3 s, as the serial reply wait
+    t.silencioSerie = 0.05;                 // the late reply comes after every quiet wait
+    t.silencioSerieMaximo = 0.1;
+    for (const LateCase& c : LATE_CASES) {
+        SCOPED_TRACE(c.name);
+        sim_.stop();
+        if (opened_) Pruv_Cerrar_Puerto(Puerto);
+        opened_ = false;
+        std::vector<std::string> args{"--frozen", "--set", "100=0x1111", "--set", "101=0x2222", "--set", "200=0x3333",
+                                      "--set", "201=0x4444", "--delay", "1000", "--faults-until", "1"};
+        if (GetParam() == RTU_TCP) args.push_back("--converter");
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        startAndOpen(args);
+        Pruv_Modbus_FijarTiempos(&t);
+        const Clock::time_point start = Clock::now();
+        EXPECT_LT(read(100, c.count), 0);
+        EXPECT_EQ(Pruv_DetalleTransaccion(), DETALLE_SIN_RESPUESTA);
+        // The late reply comes about 1 s after the first request: 0.15 s into
+        // the next read's wait.
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(850));
+        observedResults.clear();
+        Pruv_FijarObservadorResultados(recordResult);
+        const int r = read(200, c.count);
+        Pruv_FijarObservadorResultados(nullptr);
+        ASSERT_EQ(r, MODBUS_OK) << Pruv_TextoDetalle(Pruv_DetalleTransaccion());
+        const Bytes own = c.count == 2 ? Bytes{0x01, 0x03, 0x04, 0x33, 0x33, 0x44, 0x44} : Bytes{0x01, 0x03, 0x02, 0x33, 0x33};
+        EXPECT_EQ(Bytes(Buffer_Rx_Modbus, Buffer_Rx_Modbus + own.size()), own);
+        // What the traffic monitor shows: the probe, the late reply dropped,
+        // the probe answered, the request's own reply.
+        EXPECT_EQ(observedResults,
+                  (std::vector<int>{RESULTADO_SONDA, RESULTADO_AJENA, RESULTADO_EN_PASO, RESULTADO_RESPUESTA}));
+        // In step again: the next read goes out alone.
+        sim_.clearLog();
+        ASSERT_EQ(read(100, c.count), MODBUS_OK);
+        EXPECT_EQ(Buffer_Rx_Modbus[3], 0x11);
+        EXPECT_TRUE(sim_.waitForRequests(1, 1000));
+        EXPECT_EQ(sim_.requests().size(), 1u);
+    }
 }
 
 // TCP only: the stale reply, the server's close, the server address.
@@ -223,7 +295,7 @@ TEST_P(EngineOnSimTcp, StaleReplyIsNeverTakenForTheAnswer) {
     ASSERT_EQ(read(100, 3), MODBUS_OK);
     EXPECT_EQ(Bytes(Buffer_Rx_Modbus, Buffer_Rx_Modbus + 5), (Bytes{0x01, 0x03, 0x06, 0x01, 0x02}));
     EXPECT_EQ(Bytes(Buffer_Rx_Modbus + 7, Buffer_Rx_Modbus + 9), (Bytes{0x03, 0x04}));
-    EXPECT_EQ(sim_.requests().size(), 2u);
+    EXPECT_EQ(sim_.requests().size(), 3u) << "both reads and one probe";
 }
 
 TEST_P(EngineOnSimTcp, ServerClosingTheConnection) {

@@ -175,9 +175,10 @@ protected:
 };
 
 TEST_F(Tendencias, PlotsWhatTheMeterServedAndAWithheldReplyAsAGapWhileReadingGoesOn) {
-    // Every 9th request goes unanswered: with 4 requests a read, reads 3, 6, ... fail.
+    // Every 17th request goes unanswered: with 4 requests a read, read 5 fails
+    // at its first request; the next read begins with a probe read (link/line_step.h).
     ASSERT_TRUE(sim.start({"--frozen", "--set-float", "6=230.5", "--set-float", "8-72=4.25", "--set-float", "10=7.5",
-                           "--no-reply-every", "9"},
+                           "--no-reply-every", "17"},
                           false, true))
         << sim.error();
     ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
@@ -200,7 +201,7 @@ TEST_F(Tendencias, PlotsWhatTheMeterServedAndAWithheldReplyAsAGapWhileReadingGoe
     QObject::connect(&muestreo, &QTimer::timeout, [&] { vistas.push_back(Linea(tend)); });
     muestreo.start(50);
     Click(tend, TENDENCIAS_EN_VIVO);
-    // Two good reads, a failed one, then two good ones again.
+    // Good reads, a failed one, then two good ones again.
     ASSERT_TRUE(PumpUntil([&] {
         const auto t = Tramos(tend, 0);
         return t.size() >= 2 && t[1].size() >= 2;

@@ -131,6 +131,48 @@ TEST(SimLoad, AClientThatNeverReadsIsDisconnected) {
     close(other);
 }
 
+// The same on the pseudo-terminal: replies a client leaves unread are dropped
+// once the line is full, neither kept without bound nor handed to the client
+// that opens the line next, which gets its own reply and nothing before it.
+TEST(SimLoad, APtyClientThatNeverReadsLeavesNoRepliesForTheNext) {
+    SimProcess sim;
+    sim.captureStderr();
+    ASSERT_TRUE(sim.start({"--frozen", "--set-float", "0=25.0"}, false, false, true)) << sim.error();
+    const long idleRss = RssKb(sim.pid());
+
+    const int fd = OpenSerialClient(sim.ptyPath());
+    ASSERT_GE(fd, 0);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    Bytes burst;
+    const Bytes one = WithCrc(ReadRequest(1, 6, 125));
+    for (int i = 0; i < 512; ++i) burst.insert(burst.end(), one.begin(), one.end());
+    // At most 5 s or 200000 requests (50 MB of replies).
+    std::size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sent < 200000 * one.size() && std::chrono::steady_clock::now() < until) {
+        const ssize_t n = write(fd, burst.data(), burst.size());
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            break;
+        }
+    }
+    EXPECT_TRUE(WaitUntilIdle(sim.pid(), 20));
+    EXPECT_LE(RssKb(sim.pid()) - idleRss, RSS_GROWTH_BOUND_KB) << "idle " << idleRss << " kB";
+    close(fd);
+    EXPECT_NE(sim.stderrText().find("does not read its replies"), std::string::npos) << sim.stderrText();
+
+    const int next = OpenSerialClient(sim.ptyPath());
+    ASSERT_GE(next, 0);
+    ASSERT_TRUE(SendAll(next, WithCrc(ReadRequest(1, 0, 2))));
+    EXPECT_EQ(Hex(ReceiveFor(next, 9, 1000)), Hex(WithCrc({1, 3, 4, 0x41, 0xC8, 0, 0})));
+    EXPECT_TRUE(ReceiveFor(next, 1, 200).empty()) << "nothing after its own reply";
+    close(next);
+}
+
 TEST(SimLoad, AtTheDescriptorLimitNewConnectionsWaitWithoutSpinning) {
     SimProcess sim;
     sim.captureStderr();

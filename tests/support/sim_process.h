@@ -25,7 +25,8 @@
 // REG+2, ...), --unit N, --delay MS, --no-reply-first N, --no-reply-after N,
 // --no-reply-every N, --exception-at ADDR[:CODE], --bad-crc, --split MS,
 // --wrong-tid, --wrong-byte-count, --close-after N, --faults-from N,
-// --faults-until N, --state FILE.
+// --faults-until N, --state FILE, --converter (RTU-over-TCP clients share one
+// serial side; a late reply goes to the client connected last).
 #pragma once
 
 #include <sys/types.h>
