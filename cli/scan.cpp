@@ -57,9 +57,17 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
         } else if (t.resultado == MODBUS_EXCEPCION || t.respuestaAjena) {
             // Something answers at this address, but not as the meter would.
             linea = "answers, but not as a KAVRO meter: " + ExplicarUltimoFallo();
-        } else if (t.resultado == MODBUS_TCP_CERRADO) {
-            // A gateway that drops the connection for an absent unit (again
-            // on the new connection): reconnect and go on.
+        }
+        if (!linea.empty()) {
+            ++encontradas;
+            if (terminal) std::fputs("\r\033[K", errores);
+            std::fprintf(salida, "unit %d: %s\n", u, linea.c_str());
+            std::fflush(salida);
+        }
+        // A gateway that drops the connection for an absent unit (again on
+        // the new connection), or during the found unit's identity reads:
+        // reconnect and go on, so that the next unit is asked on a live one.
+        if (UltimaTransaccionMedidor().resultado == MODBUS_TCP_CERRADO) {
             std::string error;
             CerrarEnlace(c);
             if (AbrirEnlace(o, c, error) != 1) {
@@ -68,11 +76,6 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
                 return -1;
             }
         }
-        if (linea.empty()) continue;
-        ++encontradas;
-        if (terminal) std::fputs("\r\033[K", errores);
-        std::fprintf(salida, "unit %d: %s\n", u, linea.c_str());
-        std::fflush(salida);
     }
     if (terminal) std::fputs("\r\033[K", errores);
     std::fprintf(errores, "kavro-cli: scan %s: %d of %d unit addresses answered\n", *parar ? "interrupted" : "done",

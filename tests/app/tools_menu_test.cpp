@@ -216,7 +216,8 @@ TEST_F(ToolsMenu, MonitorShowsEachFrameWithItsDecodeAndOutcome) {
     Pump(250);
     EXPECT_EQ(Child<QPlainTextEdit>(monitor, "frames")->toPlainText().toStdString(), "");
     QTest::mouseClick(pause, Qt::LeftButton);
-    ExpectInOrder(MonitorShows("--  exception"), {expected.begin() + 2, expected.end()});
+    // The reads of the pause: no time-out, so no probe; from the second read of registers 0-1 on.
+    ExpectInOrder(MonitorShows("--  exception"), {expected.begin() + 6, expected.end()});
 }
 
 double MedianGap(const std::vector<SimRequest>& requests, std::size_t from, std::size_t to) {

@@ -221,7 +221,9 @@ bool SimProcess::waitForRequests(std::size_t count, int timeoutMs) const {
 
 void SimProcess::clearLog() {
     // The simulator appends, so a truncated log simply starts again.
-    if (!logPath_.empty()) truncate(logPath_.c_str(), 0);
+    if (logPath_.empty()) return;
+    std::error_code ignorado;  // a log not written yet has nothing to clear
+    std::filesystem::resize_file(logPath_, 0, ignorado);
 }
 
 std::string SimProcess::stderrText() const {
