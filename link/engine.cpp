@@ -375,6 +375,23 @@ int enmarcarTCP(bool mbap, unsigned char* request, int requestLength, unsigned c
     return requestLength + MBAP_CABECERA;
 }
 
+// Sends a framed request (or probe) on the TCP connection: indicator to
+// sending, the frame to the observers, the write with the path's time-out
+// and, on Modbus TCP, the pause after it. false when it did not go out whole
+// (detail set; an RTU connection that took part of a frame is renewed).
+bool escribirTramaTCP(bool mbap, const unsigned char* trama, int largoTrama) {
+    Pruv_Indicador(INDICADOR_ENVIANDO);
+    TCP_Rx_Status = 0;
+    Pruv_ObservarTrama(TRAMA_ENVIADA, trama, largoTrama, mbap ? TRAMA_MBAP : TRAMA_RTU);
+    const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
+                                        mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
+    if (mbap) EsperaViva_Pausa(tiempos.pausaTrasEscrituraTCP);
+    if (escritos == largoTrama) return true;
+    Pruv_FijarDetalleTransaccion(DETALLE_ESCRITURA);
+    if (!mbap && escritos > 0) Pruv_TCP_MarcarCaducada();  // part of a frame went out
+    return false;
+}
+
 // One probe on a TCP link in doubt: MODBUS_OK once its answer came (late
 // replies before it were dropped as foreign), else the transaction's failure,
 // its detail set. The probe's answer is never a reading.
@@ -385,17 +402,7 @@ int sondaTCP(bool mbap, unsigned char unidad) {
     unsigned transaccion = 0;
     const int largoTrama = enmarcarTCP(mbap, sonda, LARGO_SONDA - 2, trama, &transaccion);
     Pruv_ObservarResultado(RESULTADO_SONDA);
-    Pruv_Indicador(INDICADOR_ENVIANDO);
-    TCP_Rx_Status = 0;
-    Pruv_ObservarTrama(TRAMA_ENVIADA, trama, largoTrama, mbap ? TRAMA_MBAP : TRAMA_RTU);
-    const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
-                                        mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
-    if (mbap) EsperaViva_Pausa(tiempos.pausaTrasEscrituraTCP);
-    if (escritos != largoTrama) {
-        Pruv_FijarDetalleTransaccion(DETALLE_ESCRITURA);
-        if (!mbap && escritos > 0) Pruv_TCP_MarcarCaducada();
-        return MODBUS_SIN_RESPUESTA;
-    }
+    if (!escribirTramaTCP(mbap, trama, largoTrama)) return MODBUS_SIN_RESPUESTA;
     Pruv_Indicador(INDICADOR_RECIBIENDO);
     unsigned char r[TAM_BUFFER_MODBUS];
     PeticionTCP p{sonda, mbap, transaccion, 0};
@@ -450,17 +457,7 @@ int caminoTCP(bool mbap, unsigned char* request, int requestLength, unsigned cha
     unsigned char trama[MBAP_CABECERA + TAM_BUFFER_MODBUS];
     unsigned transaccion = 0;
     const int largoTrama = enmarcarTCP(mbap, request, requestLength, trama, &transaccion);
-    Pruv_Indicador(INDICADOR_ENVIANDO);
-    TCP_Rx_Status = 0;
-    Pruv_ObservarTrama(TRAMA_ENVIADA, trama, largoTrama, mbap ? TRAMA_MBAP : TRAMA_RTU);
-    const int escritos = ClientTCPWrite(TCP_handle, trama, static_cast<std::size_t>(largoTrama),
-                                        mbap ? tiempos.escrituraModbusTCPms : tiempos.escrituraRtuTCPms);
-    if (mbap) EsperaViva_Pausa(tiempos.pausaTrasEscrituraTCP);
-    if (escritos != largoTrama) {
-        Pruv_FijarDetalleTransaccion(DETALLE_ESCRITURA);
-        if (!mbap && escritos > 0) Pruv_TCP_MarcarCaducada();  // part of a frame went out
-        return fallo(MODBUS_SIN_RESPUESTA);
-    }
+    if (!escribirTramaTCP(mbap, trama, largoTrama)) return fallo(MODBUS_SIN_RESPUESTA);
 
     Pruv_Indicador(INDICADOR_RECIBIENDO);
     const PeticionTCP p{request, mbap, transaccion, expected};
