@@ -60,6 +60,7 @@ void EsperaViva_Fin() {}
 bool EsperaViva_Ocupado() { return false; }
 void EsperaViva_Atender() {}
 void EsperaViva_Pausa(double seconds) { Delay(seconds); }
+bool EsperaViva_Cancelada() { return false; }  // nobody presses Ctrl-C here
 
 void Pruv_Indicador(EstadoIndicador) {}
 void Pruv_Visualiza_mensaje_de_error(const char* title, const char* message) {
@@ -119,3 +120,6 @@ int ProcessTCPEventsWait(double maxSeconds) {
 
 void Pruv_TCP_MarcarCaducada() {}
 int Pruv_TCP_RenovarSiCaducada() { return reapertura ? 1 : TCP_ERROR_CONEXION; }
+// The in-memory serial line never goes away.
+void Pruv_Serie_MarcarPerdida(int) {}
+int Pruv_Serie_RecuperarSiPerdida(int, double) { return 1; }
