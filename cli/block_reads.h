@@ -15,7 +15,7 @@ struct Conexion {
     int puerto;            // below 99 serial, 99 TCP
     std::uint8_t unidad;
     int tcpPuerto;         // selects the engine's TCP framing
-    const char* ip;
+    std::string ip;        // the server's host (held here: the options it came from may be gone)
 };
 
 // Reads block `bloque` (one of Bloques()). 1 with `lectura` filled, -1 at the

@@ -22,7 +22,7 @@ namespace {
 // Every record the Configuration screen reads, in its order. 1, or -1 with
 // the failed request in `motivo`.
 int LeerConfiguracion(const Conexion& c, ConfigMedidor& config, std::string& motivo) {
-    if (LeerConfigMedidor(c.puerto, c.unidad, config, Telefono, c.tcpPuerto, c.ip) == 1) return 1;
+    if (LeerConfigMedidor(c.puerto, c.unidad, config, Telefono, c.tcpPuerto, c.ip.c_str()) == 1) return 1;
     motivo = ExplicarUltimoFallo();
     return -1;
 }
@@ -114,7 +114,7 @@ int ImportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
     for (int g = 0; g < NUM_GRUPOS_CONFIG; ++g) {
         const auto grupo = static_cast<GrupoConfig>(g);
         if (!GrupoDifiere(actual, nueva, grupo)) continue;
-        if (EscribirGrupoConfig(c.puerto, c.unidad, actual, nueva, grupo, Telefono, c.tcpPuerto, c.ip) != 1) {
+        if (EscribirGrupoConfig(c.puerto, c.unidad, actual, nueva, grupo, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) {
             fallido = grupo;
             motivo = ExplicarUltimoFallo();
             break;

@@ -23,10 +23,10 @@ constexpr int INTENTOS_POR_UNIDAD = 1;
 // temperature and voltage say which one it is on the bench.
 std::string Identidad(const Conexion& c, std::uint8_t unidad) {
     std::string t = "KAVRO meter";
-    if (LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip) == 1) {
+    if (LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip.c_str()) == 1) {
         t += ", temperature " + NumeroFloat(FloatRespuesta(Buffer_Rx_Modbus, 0)).texto + " degC";
     }
-    if (LeerBloque(c.puerto, unidad, REG_TENSION, Telefono, c.tcpPuerto, c.ip) == 1) {
+    if (LeerBloque(c.puerto, unidad, REG_TENSION, Telefono, c.tcpPuerto, c.ip.c_str()) == 1) {
         t += ", voltage " + NumeroFloat(FloatRespuesta(Buffer_Rx_Modbus, 0)).texto + " V";
     }
     return t;
@@ -48,7 +48,7 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
         const auto unidad = static_cast<std::uint8_t>(u);
         // A gateway that drops a used connection just as this unit is asked
         // must not hide it: the request goes once more on a new connection.
-        const int r = LeerConReenvio(o, c, [&] { return LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip); });
+        const int r = LeerConReenvio(o, c, [&] { return LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip.c_str()); });
         if (r != 1 && *parar) break;  // the wait was cut short: nothing known of this unit
         const UltimaTransaccion t = UltimaTransaccionMedidor();
         std::string linea;

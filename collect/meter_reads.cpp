@@ -103,7 +103,7 @@ int LeerMedidor(const std::vector<std::string>& bloques, const cli::Conexion& c,
             continue;
         }
         std::vector<float> v(static_cast<std::size_t>(d->largo), NAN);
-        if (d->leer(c.puerto, c.unidad, v.data(), Telefono, c.tcpPuerto, c.ip) == 1) {
+        if (d->leer(c.puerto, c.unidad, v.data(), Telefono, c.tcpPuerto, c.ip.c_str()) == 1) {
             Anadir(*d, v.data(), 1, muestras);
             continue;
         }
