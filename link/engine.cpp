@@ -177,6 +177,14 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
     int largo = 0;
     PasoLinea& paso = pasoSerie[port];
     bool sondaDanada = false;  // a probe's answer came damaged
+    // No reply head within the wait: both queues discarded, and the next
+    // attempt writes with the shorter time-out.
+    auto sinCabecera = [&] {
+        agotado = true;
+        FlushInQ(port);
+        FlushOutQ(port);
+        SetComTime(port, tiempos.serieEscrituraReintento);
+    };
     while (intentos > 0 && !cabecera) {
         // On a line in doubt a probe takes the request's place; once it is
         // answered the request goes out, with no attempt spent.
@@ -191,12 +199,7 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
                 sondaDanada = true;
                 break;
             }
-            if (s == SONDA_SIN_RESPUESTA) {
-                agotado = true;
-                FlushInQ(port);
-                FlushOutQ(port);
-                SetComTime(port, tiempos.serieEscrituraReintento);
-            }
+            if (s == SONDA_SIN_RESPUESTA) sinCabecera();
             --intentos;
             destelloDeError();
             continue;
@@ -218,11 +221,8 @@ int caminoSerie(int port, unsigned char* request, int requestLength, unsigned ch
             Pruv_ObservarTrama(TRAMA_RECIBIDA, reply, n, TRAMA_RTU);
             Pruv_ObservarResultado(RESULTADO_TIEMPO);
             detalle = n > 0 ? DETALLE_RESPUESTA_CORTADA : DETALLE_SIN_RESPUESTA;
-            agotado = true;
             Pruv_Paso_SinRespuesta(paso, request, requestLength);
-            FlushInQ(port);
-            FlushOutQ(port);
-            SetComTime(port, tiempos.serieEscrituraReintento);
+            sinCabecera();
             --intentos;
             destelloDeError();
             continue;
