@@ -101,3 +101,18 @@ std::string CampoCsv(const std::string& texto) {
     }
     return s + "\"";
 }
+
+std::string TextoConMarcas(std::string_view plantilla, const std::vector<std::string>& valores) {
+    std::string texto;
+    for (std::size_t i = 0; i < plantilla.size(); ++i) {
+        const char c = plantilla[i];
+        if (c == '%' && i + 1 < plantilla.size() && plantilla[i + 1] >= '1' && plantilla[i + 1] <= '9' &&
+            static_cast<std::size_t>(plantilla[i + 1] - '1') < valores.size()) {
+            texto += valores[static_cast<std::size_t>(plantilla[i + 1] - '1')];
+            ++i;
+        } else {
+            texto += c;
+        }
+    }
+    return texto;
+}

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The Unicode code point of one Windows-1252 byte.
 char32_t Cp1252ToCodePoint(unsigned char byte);
@@ -23,3 +24,7 @@ std::string Utf8ToCp1252(std::string_view utf8);
 
 // A CSV field (RFC 4180), quoted when it holds a comma, a quote or a line end.
 std::string CampoCsv(const std::string& texto);
+
+// `plantilla` with its markers %1 ... %9 replaced by `valores` in order; a
+// marker with no value given stays as it is.
+std::string TextoConMarcas(std::string_view plantilla, const std::vector<std::string>& valores);

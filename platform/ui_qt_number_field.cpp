@@ -6,7 +6,9 @@
 #include <QPointer>
 
 #include <string>
+#include <vector>
 
+#include "platform/text.h"
 #include "platform/typed_number.h"
 #include "platform/ui_qt_internal.h"
 
@@ -30,25 +32,6 @@ struct Texts {
 Texts& texts() {
     static Texts t;
     return t;
-}
-
-// The template with %1 ... %8 replaced by the values in order.
-QString filled(const std::string& pattern, const QStringList& values) {
-    const QString text = fromCp1252(pattern.c_str());
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-            const int k = text[i + 1].digitValue() - 1;
-            if (k < values.size()) {
-                out += values[k];
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
 }
 
 bool editable(const NumberField& field) { return !field.isReadOnly(); }
@@ -121,16 +104,18 @@ bool NumberField::refuseTyped() {
 
     refusing_ = true;
     lineEdit()->setText(prefix() + textFromValue(value()) + suffix());  // what the field holds, again
-    const QString sep(QChar::fromLatin1(rule.decimalSeparator));
-    const QString example = rule.decimals > 0 ? "12" + sep + "5" : "12";
-    const QStringList values{nameOf(*this),
-                             typed,
-                             sep,
-                             QString::number(rule.decimals),
-                             numberText(rule.minimum, rule.decimals, rule.decimalSeparator),
-                             numberText(rule.maximum, rule.decimals, rule.decimalSeparator),
-                             example,
-                             QString(QChar::fromLatin1(n.ambiguous))};
+    // The message's values, in the text table's encoding: %1 the field, %2 what
+    // was typed, %3 the decimal mark, %4 the decimals, %5 and %6 the range,
+    // %7 an example, %8 the character read two ways.
+    const std::string sep(1, rule.decimalSeparator);
+    const std::vector<std::string> values{toCp1252(nameOf(*this)),
+                                          toCp1252(typed),
+                                          sep,
+                                          std::to_string(rule.decimals),
+                                          FieldNumberText(rule.minimum, rule.decimals, rule.decimalSeparator),
+                                          FieldNumberText(rule.maximum, rule.decimals, rule.decimalSeparator),
+                                          rule.decimals > 0 ? "12" + sep + "5" : "12",
+                                          std::string(1, n.ambiguous)};
     const Texts& t = texts();
     const std::string* reason = &t.notANumber;
     switch (n.fault) {
@@ -140,11 +125,11 @@ bool NumberField::refuseTyped() {
     case TypedNumberFault::OutOfRange: reason = &t.outOfRange; break;
     default: break;
     }
-    const QString message = filled(*reason, values) + "\n" + filled(t.keeps, {text()});
+    const std::string message = TextoConMarcas(*reason, values) + "\n" + TextoConMarcas(t.keeps, {toCp1252(text())});
     // The message may outlive the field (its panel discarded meanwhile):
     // nothing of it is touched afterwards but through the guard.
     QPointer<NumberField> self(this);
-    MessagePopup(t.title.c_str(), toCp1252(message).c_str());
+    MessagePopup(t.title.c_str(), message.c_str());
     if (self) self->refusing_ = false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lang/text_table.h"
+#include "platform/text.h"
 #include "meter/rated_current.h"
 
 namespace {
@@ -30,18 +31,7 @@ std::string CorrienteTexto(unsigned digitos, unsigned decimales) {
 std::string TextoGrupoConfig(int grupo) { return TextoConValores(TXT_GRUPO_SALIDAS + grupo, {}); }
 
 std::string TextoConValores(int entrada, std::initializer_list<std::string> valores) {
-    const std::vector<std::string> lista(valores);
-    const char* plantilla = etiqueta != nullptr ? etiqueta[entrada] : TEXTO_NO_DEFINIDO;
-    std::string texto;
-    for (const char* p = plantilla; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && static_cast<std::size_t>(p[1] - '1') < lista.size()) {
-            texto += lista[static_cast<std::size_t>(p[1] - '1')];
-            ++p;
-        } else {
-            texto += *p;
-        }
-    }
-    return texto;
+    return TextoConMarcas(etiqueta != nullptr ? etiqueta[entrada] : TEXTO_NO_DEFINIDO, valores);
 }
 
 std::string LineaFueraDeRango(const std::string& campo, double valor, const char* rango) {

@@ -16,6 +16,7 @@
 #include "link/link_state.h"
 #include "meter/measurements.h"
 #include "meter/register_map.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "screens/navigation.h"
 #include "screens/status_line.h"
@@ -151,10 +152,7 @@ bool leerPeriodo(int panel, std::int64_t* desde, std::int64_t* hasta) {
     } campos[] = {{TENDENCIAS_DESDE, TXT_DESDE, desde}, {TENDENCIAS_HASTA, TXT_HASTA, hasta}};
     for (const auto& c : campos)
         if (!leerFecha(panel, c.control, c.ms)) {
-            std::string aviso = TextoEntrada(TXT_FECHA_INVALIDA);
-            const auto marca = aviso.find("%1");
-            if (marca != std::string::npos) aviso.replace(marca, 2, TextoEntrada(c.nombre));
-            MessagePopup("Error", aviso.c_str());
+            MessagePopup("Error", TextoConMarcas(TextoEntrada(TXT_FECHA_INVALIDA), {TextoEntrada(c.nombre)}).c_str());
             return false;
         }
     *hasta += 999;  // To takes in the whole of its second

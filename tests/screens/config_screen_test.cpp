@@ -22,6 +22,7 @@
 #include "tests/support/gui_env.h"
 #include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
+#include "tests/screens/config_screen_fixture.h"
 
 KAVRO_GUI_TEST_ENVIRONMENT();
 
@@ -71,54 +72,18 @@ const std::vector<std::string> kMedidor = {
     // circuits 8 and 9: more than the field shows, 12000 A and 0.01234 A
     "--set", "2058-2060=1250", "--set", "2092=2", "--set", "2093=0", "--set", "2094=4", "--set", "2064=1500",
     "--set", "2098=1", "--set", "2065=12000", "--set", "2099=0", "--set", "2066=1234", "--set", "2100=5"};
-// Requests of one opening: the input currents, then the first tick's reads.
-constexpr std::size_t LECTURAS_APERTURA = 8;
-
-class ConfigScreen : public ::testing::Test {
+class ConfigScreen : public PantallaConfiguracion {
 protected:
-    // The screens' reads take no pauses between transactions here.
-    void SetUp() override { Pruv_Modbus_FijarPausas(0); }
     void Abrir(std::vector<std::string> extra = {}, bool esperarLecturas = true) {
         ConstruirTabla();
         std::vector<std::string> args = kMedidor;
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
-        ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
-        llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
-        DisplayPanel(llamante);
+        Conectar(args);
+        if (HasFatalFailure()) return;
         AbrirPantalla(esperarLecturas);
-    }
-    void AbrirPantalla(bool esperarLecturas = true) {
-        const std::size_t antes = sim.requests().size();
-        KAVRO_CONF(llamante, 1, EVENT_COMMIT, nullptr, 0, 0);
-        panel = Panel_Configuracion;
-        if (!esperarLecturas) return;
-        ASSERT_GT(panel, 0);
-        ASSERT_TRUE(Esperar(antes + LECTURAS_APERTURA));
-        ASSERT_TRUE(PumpUntil([&] { return Leida_ConfAlarma; }));
-        sim.clearLog();
-    }
-    void TearDown() override {
-        if (Panel_Configuracion > 0)
-            KAVRO_Terminar_programa_config(Panel_Configuracion, CONFIG_CERRAR, EVENT_COMMIT, nullptr, 0, 0);
-        if (llamante > 0) DiscardPanel(llamante);
-        Pruv_Cerrar_Puerto(PUERTO_TCP);
-        sim.stop();
-    }
-
-    // Dispatches events (the screen's timer among them) until the simulator
-    // has seen this many requests.
-    bool Esperar(std::size_t requests, int timeoutMs = 4000) const {
-        return PumpUntil([&] { return sim.requests().size() >= requests; }, timeoutMs);
     }
     double Num(int control) const { return kavro_test::Numero(panel, control); }
     int Attr(int control, int attribute) const { return kavro_test::Atributo(panel, control, attribute); }
-    // Start address and written registers of every request since the log was cleared.
-    std::vector<std::pair<int, std::vector<std::uint16_t>>> Escrituras() const {
-        std::vector<std::pair<int, std::vector<std::uint16_t>>> out;
-        for (const auto& r : sim.requests()) out.emplace_back(r.address, r.written);
-        return out;
-    }
     // Types a value into the current field and presses Enter, as an operator.
     void GuardarCorriente(const std::string& valor, std::size_t escrituras = 2) {
         const std::size_t antes = sim.requests().size();
@@ -134,10 +99,6 @@ protected:
     void Ampliar(int control, double minimo, double maximo) {
         static_cast<QDoubleSpinBox*>(kavro_test::Widget(panel, control))->setRange(minimo, maximo);
     }
-
-    SimProcess sim;
-    int llamante = 0;
-    int panel = 0;
 };
 
 using W = std::vector<std::uint16_t>;

@@ -26,6 +26,7 @@
 #include "tests/support/gui_env.h"
 #include "tests/support/gui_meter.h"
 #include "tests/support/sim_process.h"
+#include "tests/screens/config_screen_fixture.h"
 
 KAVRO_GUI_TEST_ENVIRONMENT();
 
@@ -40,19 +41,12 @@ using Escritura = std::pair<int, W>;
 
 // Circuit 7 holds 150.0 A (digits 1500, 1 place); basic setting 3 is 100.
 const std::vector<std::string> kMedidor = {"--set", "2064=1500", "--set", "2098=1", "--set", "2053=100"};
-// Requests of one opening: the input currents, then the first tick's reads.
-constexpr std::size_t LECTURAS_APERTURA = 8;
-
-class TypedNumbers : public ::testing::Test {
+class TypedNumbers : public PantallaConfiguracion {
 protected:
-    void SetUp() override { Pruv_Modbus_FijarPausas(0); }
     void Arrancar(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = kMedidor;
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(sim.start(args, false, true)) << sim.error();
-        ASSERT_TRUE(kavro_test::ConectarAlSimulador(sim));
-        llamante = NewPanel(0, "caller", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 100);
-        DisplayPanel(llamante);
+        Conectar(args);
     }
     // The language's texts in force, as the language menu puts them, and the
     // screen opened in that language.
@@ -60,33 +54,13 @@ protected:
         char** tabla = nullptr;
         ASSERT_EQ(Pruv_ConstruirTablaIdioma(idioma, &tabla), 1);
         Pruv_PonerTablaEnVigor(tabla, idioma);
+        Reabrir();
+    }
+    // The screen opened anew (closed first when it is open).
+    void Reabrir() {
+        if (Panel_Configuracion > 0)
+            KAVRO_Terminar_programa_config(Panel_Configuracion, CONFIG_CERRAR, EVENT_COMMIT, nullptr, 0, 0);
         AbrirPantalla();
-    }
-    void AbrirPantalla() {
-        if (Panel_Configuracion > 0)
-            KAVRO_Terminar_programa_config(Panel_Configuracion, CONFIG_CERRAR, EVENT_COMMIT, nullptr, 0, 0);
-        sim.clearLog();
-        KAVRO_CONF(llamante, 1, EVENT_COMMIT, nullptr, 0, 0);
-        panel = Panel_Configuracion;
-        ASSERT_GT(panel, 0);
-        ASSERT_TRUE(Esperar(LECTURAS_APERTURA));
-        ASSERT_TRUE(PumpUntil([&] { return Leida_ConfAlarma; }));
-        sim.clearLog();
-    }
-    void TearDown() override {
-        if (Panel_Configuracion > 0)
-            KAVRO_Terminar_programa_config(Panel_Configuracion, CONFIG_CERRAR, EVENT_COMMIT, nullptr, 0, 0);
-        if (llamante > 0) DiscardPanel(llamante);
-        Pruv_Cerrar_Puerto(PUERTO_TCP);
-        sim.stop();
-    }
-    bool Esperar(std::size_t requests, int timeoutMs = 4000) const {
-        return PumpUntil([&] { return sim.requests().size() >= requests; }, timeoutMs);
-    }
-    std::vector<Escritura> Escrituras() const {
-        std::vector<Escritura> out;
-        for (const auto& r : sim.requests()) out.emplace_back(r.address, r.written);
-        return out;
     }
     std::string Mostrado(int control) const {
         return static_cast<QAbstractSpinBox*>(kavro_test::Widget(panel, control))->text().toStdString();
@@ -97,9 +71,6 @@ protected:
         return texto;
     }
 
-    SimProcess sim;
-    int llamante = 0;
-    int panel = 0;
 };
 
 // ---- What is typed means what the operator means ----------------------------
@@ -257,7 +228,7 @@ TEST_P(MedioEscrita, EveryAnswerSendsOneWriteAtMostAndEscapeLeavesTheMeterAsName
     char** tabla = nullptr;
     ASSERT_EQ(Pruv_ConstruirTablaIdioma(2, &tabla), 1);
     Pruv_PonerTablaEnVigor(tabla, 2);
-    AbrirPantalla();
+    Reabrir();
     kavro_test::ChooseRingValue(panel, CONFIG_CIRCUITO, 7);
     Operador operador(GetParam().respuestas);
     TypeText(panel, CONFIG_CORRIENTE, "10.11");

@@ -86,6 +86,30 @@ Bytes ReadBlock(int fd) {
     return ReceiveFor(fd, 255, 3000);
 }
 
+// Sends requests for 255-byte replies, 512 to a burst, through `put` on the
+// non-blocking `fd` until `requests` have gone, `limit` is up, or the peer
+// takes no more (a closed connection). The bytes sent.
+template <class Put>
+std::size_t Flood(int fd, std::size_t requests, std::chrono::seconds limit, Put put) {
+    Bytes burst;
+    const Bytes one = WithCrc(ReadRequest(1, 6, 125));
+    for (int i = 0; i < 512; ++i) burst.insert(burst.end(), one.begin(), one.end());
+    std::size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (sent < requests * one.size() && std::chrono::steady_clock::now() < until) {
+        const ssize_t n = put(burst);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            break;  // EPIPE or ECONNRESET: the simulator closed it
+        }
+    }
+    return sent;
+}
+
 TEST(SimLoad, AClientThatNeverReadsIsDisconnected) {
     SimProcess sim;
     sim.captureStderr();
@@ -98,24 +122,10 @@ TEST(SimLoad, AClientThatNeverReadsIsDisconnected) {
     const int small = 4096;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    // Requests for 255-byte replies, 512 to a burst; at most 400000 of them
-    // (100 MB of replies), which an unbounded simulator would keep.
-    Bytes burst;
-    const Bytes one = WithCrc(ReadRequest(1, 6, 125));
-    for (int i = 0; i < 512; ++i) burst.insert(burst.end(), one.begin(), one.end());
-    std::size_t sent = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (sent < 400000 * one.size() && std::chrono::steady_clock::now() < until) {
-        const ssize_t n = send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            poll(&p, 1, 100);
-        } else {
-            break;  // EPIPE or ECONNRESET: the simulator closed it
-        }
-    }
+    // At most 400000 requests (100 MB of replies), which an unbounded
+    // simulator would keep.
+    const std::size_t sent = Flood(fd, 400000, std::chrono::seconds(30),
+                                   [fd](const Bytes& b) { return send(fd, b.data(), b.size(), MSG_NOSIGNAL); });
     // Whatever the system had buffered has been worked off by now.
     EXPECT_TRUE(WaitUntilIdle(sim.pid(), 20));
     EXPECT_LE(RssKb(sim.pid()) - idleRss, RSS_GROWTH_BOUND_KB) << "idle " << idleRss << " kB";
@@ -143,23 +153,8 @@ TEST(SimLoad, APtyClientThatNeverReadsLeavesNoRepliesForTheNext) {
     const int fd = OpenSerialClient(sim.ptyPath());
     ASSERT_GE(fd, 0);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    Bytes burst;
-    const Bytes one = WithCrc(ReadRequest(1, 6, 125));
-    for (int i = 0; i < 512; ++i) burst.insert(burst.end(), one.begin(), one.end());
     // At most 5 s or 200000 requests (50 MB of replies).
-    std::size_t sent = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sent < 200000 * one.size() && std::chrono::steady_clock::now() < until) {
-        const ssize_t n = write(fd, burst.data(), burst.size());
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            poll(&p, 1, 100);
-        } else {
-            break;
-        }
-    }
+    Flood(fd, 200000, std::chrono::seconds(5), [fd](const Bytes& b) { return write(fd, b.data(), b.size()); });
     EXPECT_TRUE(WaitUntilIdle(sim.pid(), 20));
     EXPECT_LE(RssKb(sim.pid()) - idleRss, RSS_GROWTH_BOUND_KB) << "idle " << idleRss << " kB";
     close(fd);
