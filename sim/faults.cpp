@@ -2,7 +2,17 @@
 
 namespace sim {
 
-FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address) {
+namespace {
+
+// Whether request n is one of the share: n x percent / 100 steps up at n, so
+// 25 % hits requests 4, 8, 12, ... and any share is spread evenly.
+bool InShare(long request, int percent) {
+    return percent > 0 && (request * percent) / 100 != ((request - 1) * percent) / 100;
+}
+
+}  // namespace
+
+FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address, int unit) {
     FaultPlan plan;
     if (options.closeAfter >= 0 && onConnection > options.closeAfter) {
         plan.closeConnection = true;
@@ -19,7 +29,10 @@ FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnectio
         if (e.address == address) plan.exception = e.code;
     }
     plan.delayMs = options.delayMs;
-    plan.badCrc = options.badCrc;
+    for (const UnitDelay& d : options.unitDelays) {
+        if (d.unit == unit) plan.delayMs = d.delayMs;
+    }
+    plan.badCrc = options.badCrc || InShare(request, options.badCrcPercent);
     plan.splitMs = options.splitMs;
     plan.wrongTransaction = options.wrongTransaction;
     plan.wrongByteCount = options.wrongByteCount;

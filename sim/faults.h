@@ -15,13 +15,21 @@ struct ExceptionAt {
     int code;
 };
 
+// A reply delay for one unit address of a bus of simulated meters.
+struct UnitDelay {
+    int unit;
+    int delayMs;
+};
+
 struct FaultOptions {
     std::vector<ExceptionAt> exceptionAt;  // exception reply for requests starting at an address
     long noReplyAfter = -1;   // no reply to any request after the first N
     long noReplyEvery = 0;    // no reply to every Nth request
     long noReplyFirst = 0;    // no reply to the first N requests
     int delayMs = 0;          // reply held back
+    std::vector<UnitDelay> unitDelays;  // reply held back for one unit (instead of delayMs)
     bool badCrc = false;      // RTU replies carry an inverted CRC
+    int badCrcPercent = 0;    // this share of RTU replies, spread evenly, carry one (0-100)
     int splitMs = -1;         // reply sent in two parts with a pause between them
     long closeAfter = -1;     // connection closed, unanswered, at its request N+1
     bool wrongTransaction = false;  // Modbus TCP replies carry the transaction id + 1
@@ -42,8 +50,9 @@ struct FaultPlan {
 };
 
 // `request` is the global request number, `onConnection` the number of this
-// request on its connection (both from 1), `address` its start address.
-FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address);
+// request on its connection (both from 1), `address` its start address,
+// `unit` the unit address it is for (0: none in particular).
+FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address, int unit = 0);
 
 // Mangles the byte count of a function-3 reply PDU in place (function, byte
 // count, data); other replies are left as they are.

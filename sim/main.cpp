@@ -9,6 +9,7 @@
 #include "sim/request_log.h"
 #include "sim/server.h"
 #include "sim/state_file.h"
+#include "sim/wiring.h"
 
 int main(int argc, char** argv) {
     sim::Options options;
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
                 sim::ModelPin(reg, pin.value);
         }
     }
+    // Loads follow the ratings configured by now (factory, state file, pins).
+    sim::ModelSetWiring(options.wiring);
     sim::ModelFreeze(options.frozen);
     if (!options.logPath.empty() && !sim::LogOpen(options.logPath)) {
         std::fprintf(stderr, "kavro-sim: cannot open log file %s\n", options.logPath.c_str());

@@ -44,6 +44,14 @@ const char* const HELP_TEXT =
     "  --set-float REG[-LAST]=X    pin floats at REG, REG+2, ... up to LAST to X\n"
     "  --state FILE                keep the configuration registers 2049-2141 in FILE\n"
     "                              across restarts (rewritten after every write)\n"
+    "  --wiring C=KIND[,C=KIND...] loads sized to each circuit's rated input current\n"
+    "                              (15-60 %, power factor 0.85-0.99), and circuit C's\n"
+    "                              transformer wired as KIND: good, reversed (negative\n"
+    "                              power), other-phase (current 120 degrees off the\n"
+    "                              voltage), wrong-rating (130-150 % of the rated current),\n"
+    "                              open, unused (no current), production (power flowing\n"
+    "                              out), live-and-neutral (a residual current only);\n"
+    "                              \"none\": every circuit good\n"
     "\n"
     "Request log:\n"
     "  --log FILE                  append one tab-separated line per request:\n"
@@ -57,9 +65,11 @@ const char* const HELP_TEXT =
     "  --no-reply-first N          no reply to the first N requests\n"
     "  --no-reply-after N          no reply to any request after the first N\n"
     "  --no-reply-every N          no reply to every Nth request\n"
-    "  --delay MS                  reply MS milliseconds late\n"
+    "  --delay [UNIT:]MS           reply MS milliseconds late; with UNIT only that unit's\n"
+    "                              replies (repeat for several units)\n"
     "  --split MS                  send each reply in two parts, MS milliseconds apart\n"
     "  --bad-crc                   RTU replies carry a wrong CRC\n"
+    "  --bad-crc-share PERCENT     that share of RTU replies, spread evenly, carry one\n"
     "  --wrong-tid                 Modbus TCP replies carry the wrong transaction identifier\n"
     "  --wrong-byte-count          read replies announce 2 bytes fewer than they carry\n"
     "  --close-after N             answer N requests per TCP connection, then close the\n"
@@ -84,7 +94,7 @@ const std::vector<DefinicionOpcion> KNOWN_OPTIONS = {
     {"--exception-at", true},   {"--no-reply-first", true},  {"--no-reply-after", true}, {"--no-reply-every", true},
     {"--delay", true},          {"--split", true},           {"--bad-crc", false},      {"--wrong-tid", false},
     {"--wrong-byte-count", false}, {"--close-after", true},  {"--faults-from", true},   {"--faults-until", true},
-    {"--converter", false},
+    {"--converter", false},     {"--wiring", true},          {"--bad-crc-share", true},
 };
 
 bool ParseLong(const std::string& text, long min, long max, long& out) {
@@ -269,8 +279,20 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (name == "--no-reply-every") {
             if (!number(1, 1L << 40, options.faults.noReplyEvery)) return -1;
         } else if (name == "--delay") {
-            if (!number(0, 600000, n)) return -1;
-            options.faults.delayMs = static_cast<int>(n);
+            const std::size_t colon = value.find(':');
+            long unit = 0;
+            if ((colon != std::string::npos && !ParseLong(value.substr(0, colon), 1, 247, unit)) ||
+                !ParseLong(colon == std::string::npos ? value : value.substr(colon + 1), 0, 600000, n)) {
+                error = "bad value for --delay: '" + value + "' (expected [UNIT:]MS)";
+                return -1;
+            }
+            if (colon == std::string::npos) options.faults.delayMs = static_cast<int>(n);
+            else options.faults.unitDelays.push_back({static_cast<int>(unit), static_cast<int>(n)});
+        } else if (name == "--bad-crc-share") {
+            if (!number(0, 100, n)) return -1;
+            options.faults.badCrcPercent = static_cast<int>(n);
+        } else if (name == "--wiring") {
+            if (ParseWiring(value, options.wiring, error) < 0) return -1;
         } else if (name == "--split") {
             if (!number(0, 600000, n)) return -1;
             options.faults.splitMs = static_cast<int>(n);

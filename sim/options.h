@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/faults.h"
+#include "sim/wiring.h"
 
 namespace sim {
 
@@ -38,6 +39,7 @@ struct Options {
     std::string logPath;
     std::string statePath;
     FaultOptions faults;
+    WiringPlan wiring;              // --wiring: loads sized to the ratings, faults per circuit
     bool help = false;
     bool version = false;
 };

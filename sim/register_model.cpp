@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "meter/register_map.h"
+#include "sim/wiring.h"
 
 namespace sim {
 
@@ -23,6 +24,8 @@ struct Circuit {
     double period;      // s of one swing
     double phase;       // rad
     double powerFactor;
+    double seenFactor;  // P / (V x I) as the meter measures it: the load's own factor unless wired wrong
+    double importShare; // part of the load's energy the first counter counts: 1, 0 when power flows out
     double energy0;     // kWh at time 0, first counter
     double energy2_0;   // second counter at time 0
 };
@@ -65,7 +68,7 @@ double Current(const Circuit& c, double t) {
     return c.current * (1.0 + c.swing * std::sin(2.0 * PI * t / c.period + c.phase));
 }
 
-double Power(const Circuit& c, double t) { return Voltage(t) * Current(c, t) * c.powerFactor / 1000.0; }
+double Power(const Circuit& c, double t) { return Voltage(t) * Current(c, t) * c.seenFactor / 1000.0; }
 
 // Energy in kWh: the integral of the nominal-voltage power, in closed form so
 // that the counters depend on the time alone and never run backwards.
@@ -77,11 +80,11 @@ double EnergyDelta(const Circuit& c, double t) {
 
 double ReactiveRatio(const Circuit& c) { return std::tan(std::acos(c.powerFactor)); }
 
-// Average power over the demand window ending at t (kW).
+// Average power drawn over the demand window ending at t (kW).
 double Demand(const Circuit& c, double t) {
-    if (t < 1.0) return Power(c, t);
+    if (t < 1.0) return std::max(0.0, Power(c, t));
     const double start = std::max(0.0, t - DEMAND_WINDOW);
-    return (EnergyDelta(c, t) - EnergyDelta(c, start)) * 3600.0 / (t - start);
+    return (EnergyDelta(c, t) - EnergyDelta(c, start)) * c.importShare * 3600.0 / (t - start);
 }
 
 void TrackMax(int reg, double value) {
@@ -106,7 +109,7 @@ void ComputeLive(double t) {
         total += kw;
         StoreFloat(REG_CORRIENTE.inicio + 2 * i, amps);
         StoreFloat(REG_POTENCIA.inicio + 2 * i, kw);
-        StoreFloat(REG_ENERGIA_1.inicio + 2 * i, c.energy0 + delta);
+        StoreFloat(REG_ENERGIA_1.inicio + 2 * i, c.energy0 + delta * c.importShare);
         StoreFloat(REG_ENERGIA_2.inicio + 2 * i, c.energy2_0 + delta * ReactiveRatio(c));
         StoreFloat(REG_DEMANDA_1.inicio + 2 * i, demand);
         TrackMax(REG_DEMANDA_2.inicio + 2 * i, demand);
@@ -162,6 +165,8 @@ void FactoryConfiguration() {
     std::copy(std::begin(outputs), std::end(outputs), g_registers.begin() + REG_CONF_SALIDAS.inicio);
 }
 
+void StartValues();
+
 }  // namespace
 
 void EncodeFloat(float value, std::uint16_t& high, std::uint16_t& low) {
@@ -191,19 +196,60 @@ void ModelReset(std::uint32_t seed) {
         c.period = 45.0 + 400.0 * Random01();
         c.phase = 2.0 * PI * Random01();
         c.powerFactor = 0.82 + 0.17 * Random01();
+        c.seenFactor = c.powerFactor;
+        c.importShare = 1.0;
         c.energy0 = std::round(500.0 + 40000.0 * Random01());
         c.energy2_0 = std::round(c.energy0 * ReactiveRatio(c));
     }
     FactoryConfiguration();
     g_time = 0.0;
     g_frozen = false;
-    ComputeLive(0.0);
+    StartValues();
+}
+
+void ModelSetWiring(const WiringPlan& plan) {
+    using namespace kavro;
+    if (!plan.enabled) return;
+    std::uint32_t rng = g_seed * 2246822519u + 0x85EBCA77u;
+    if (rng == 0) rng = 1;
+    auto random01 = [&rng] {
+        rng ^= rng << 13;
+        rng ^= rng >> 17;
+        rng ^= rng << 5;
+        return static_cast<double>(rng) / 4294967296.0;
+    };
+    for (int i = 0; i < CIRCUITOS; ++i) {
+        Circuit& c = g_circuits[static_cast<std::size_t>(i)];
+        const Wiring w = plan.circuits[static_cast<std::size_t>(i)];
+        const double rated = CorrienteNominal(g_registers[static_cast<std::size_t>(RegistroDigitosCT(i + 1))],
+                                              g_registers[static_cast<std::size_t>(RegistroDecimalesCT(i + 1))]);
+        // A load well inside the rating, with a small swing; a wrong rating
+        // makes the same transformer carry more than the configured current.
+        const double share = w == Wiring::WrongRating ? 1.3 + 0.2 * random01() : 0.15 + 0.45 * random01();
+        c.swing = 0.03 + 0.05 * random01();
+        c.powerFactor = 0.85 + 0.14 * random01();
+        const Seen seen = SeenByMeter(w, rated * share, c.powerFactor);
+        c.current = seen.current;
+        c.seenFactor = seen.powerFactor;
+        c.importShare = std::max(0.0, seen.powerFactor) / c.powerFactor;
+        c.energy2_0 = std::round(c.energy0 * ReactiveRatio(c));
+    }
+    StartValues();
+}
+
+namespace {
+
+void StartValues() {
+    using namespace kavro;
+    ComputeLive(g_time);
     // Recorded extremes start a little beyond the present values, as after
     // some days of service; from then on they follow the live values.
     for (int reg = REG_TENSION_MAX.inicio; reg < REG_TENSION_MIN.inicio; reg += 2) StoreFloat(reg, LoadFloat(reg - REG_TENSION_MAX.inicio + REG_TENSION.inicio) * 1.06);
     for (int reg = REG_TENSION_MIN.inicio; reg < REG_POTENCIA_MIN.inicio + REG_POTENCIA_MIN.cantidad; reg += 2) StoreFloat(reg, LoadFloat(reg - REG_TENSION_MIN.inicio + REG_TENSION.inicio) * 0.93);
     for (int i = 0; i < CIRCUITOS; ++i) StoreFloat(REG_DEMANDA_2.inicio + 2 * i, LoadFloat(REG_DEMANDA_1.inicio + 2 * i) * 1.15);
 }
+
+}  // namespace
 
 void ModelAdvance(double seconds) {
     if (g_frozen || seconds <= g_time) return;

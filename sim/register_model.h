@@ -16,6 +16,12 @@ constexpr int REGISTER_COUNT = 2142;  // 0 .. 2141, the highest configuration re
 // The seed picks the circuits' loads; the same seed gives the same meter.
 void ModelReset(std::uint32_t seed);
 
+// Sizes the loads to the circuits' rated input currents as configured now,
+// and wires them as `plan` says (sim/wiring.h); nothing without a plan.
+// Call after ModelReset and after any configuration is loaded.
+struct WiringPlan;
+void ModelSetWiring(const WiringPlan& plan);
+
 // Brings the live values to `seconds` of simulated time. Time only moves
 // forward; does nothing once frozen.
 void ModelAdvance(double seconds);

@@ -255,7 +255,7 @@ void HandleRequest(Channel& channel, int unit, const std::uint8_t* pdu, std::siz
     }
     ++g_requestNumber;
     ++channel.requests;
-    const FaultPlan plan = PlanFaults(options.faults, g_requestNumber, channel.requests, request.address);
+    const FaultPlan plan = PlanFaults(options.faults, g_requestNumber, channel.requests, request.address, unit);
     if (plan.closeConnection && channel.link != Link::SERIAL) {
         LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "closed");
         Schedule(channel.id, now, {}, true);

@@ -188,3 +188,32 @@ TEST(SimFaults, FaultWindowLimitsReplyFaultsToSomeRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bus of two meters where only unit 2 answers late.
+TEST(SimFaults, DelayForOneUnitOnly) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(With({"--unit", "1,2", "--delay", "2:300"}))) << sim.error();
+    TcpClient c(sim.tcpPort());
+    EXPECT_EQ(Hex(c.Ask(1, ReadRequest(1, 6, 2), 13, 200)), Hex(Mbap(1, {1, 3, 4, 0x42, 0x48, 0, 0})));
+    EXPECT_TRUE(c.Ask(2, ReadRequest(2, 6, 2), 13, 200).empty());
+    EXPECT_EQ(Hex(ReceiveFor(c.fd, 13, 1000)), Hex(Mbap(2, {2, 3, 4, 0x42, 0x48, 0, 0})));
+}
+
+// A share of the RTU replies, spread evenly: 25 % is every fourth.
+TEST(SimFaults, BadCrcShareSpoilsEveryNthRtuReply) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(With({"--bad-crc-share", "25"}), false, true)) << sim.error();
+    const Bytes good = Rtu(VOLTAGE_PDU);
+    const int rtu = ConnectLoopback(sim.rtuTcpPort());
+    for (int request = 1; request <= 8; ++request) {
+        ASSERT_TRUE(SendAll(rtu, WithCrc(ReadRequest(1, 6, 2))));
+        const Bytes reply = ReceiveFor(rtu, 9, 1000);
+        ASSERT_EQ(reply.size(), 9u) << request;
+        EXPECT_EQ(reply == good, request % 4 != 0) << "request " << request;
+    }
+    close(rtu);
+}
+
+}  // namespace
