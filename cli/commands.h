@@ -20,6 +20,12 @@ int ImportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
 // when it is a terminal. Ends early when *parar becomes non-zero.
 int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_atomic_t* parar, std::FILE* salida,
                      std::FILE* errores);
+// commission: the commissioning check (commission/), its table, CSV or JSON
+// on `salida`, failed reads and progress on `errores`, the report and the
+// reads' CSV when asked for. Returns the exit status: 0 every circuit not
+// marked unused is good, 1 otherwise or on a link or file failure.
+int ComprobarCircuitos(const Opciones& o, Conexion& c, const volatile std::sig_atomic_t* parar, std::FILE* salida,
+                       std::FILE* errores);
 // ports: the serial devices present and the COMn map in force.
 int ListarPuertos(std::FILE* salida, std::FILE* errores);
 

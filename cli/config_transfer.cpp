@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/csv_log.h"
 #include "cli/errors.h"
+#include "cli/link_open.h"
 #include "link/link_settings.h"
 #include "meter/config_file.h"
 #include "meter/config_transfer.h"
@@ -29,11 +30,6 @@ int LeerConfiguracion(const Conexion& c, ConfigMedidor& config, std::string& mot
 
 void Lineas(std::FILE* f, const std::vector<std::string>& lineas, const char* sangria) {
     for (const std::string& l : lineas) std::fprintf(f, "%s%s\n", sangria, l.c_str());
-}
-
-std::string DescribirEnlace(const Opciones& o) {
-    if (o.enlace == Enlace::Tcp) return "tcp " + o.host + ":" + std::to_string(o.puertoTcp);
-    return "serial " + (o.dispositivo.empty() ? "COM" + std::to_string(o.puertoSerie) : o.dispositivo);
 }
 
 bool LeerTexto(const std::string& archivo, std::string& texto, std::string& error) {

@@ -99,6 +99,11 @@ int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error) {
 
 void CerrarEnlace(const Conexion& c) { Pruv_Cerrar_Puerto(c.puerto); }
 
+std::string DescribirEnlace(const Opciones& o) {
+    if (o.enlace == Enlace::Tcp) return "tcp " + o.host + ":" + std::to_string(o.puertoTcp);
+    return "serial " + (o.dispositivo.empty() ? "COM" + std::to_string(o.puertoSerie) : o.dispositivo);
+}
+
 bool CerradaAntesDeResponder() {
     const UltimaTransaccion& t = UltimaTransaccionMedidor();
     return t.funcion == FC_LEER_REGISTROS && t.resultado == MODBUS_TCP_CERRADO && NadaRecibidoDesdeLaPeticion();

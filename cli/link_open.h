@@ -20,6 +20,8 @@ void AjustarEspera(double segundos, int intentos);
 // 1, or -1 with a one-line reason in `error`.
 int AbrirEnlace(const Opciones& o, Conexion& c, std::string& error);
 void CerrarEnlace(const Conexion& c);
+// The link as files and reports name it: "tcp 192.0.2.10:502", "serial COM3".
+std::string DescribirEnlace(const Opciones& o);
 
 // True when the last register-map read failed only because the server closed
 // the connection, while the request waited for its reply or before it went

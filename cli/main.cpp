@@ -109,6 +109,10 @@ int main(int argc, char* argv[]) {
         InterrumpirConCtrlC(false);
         salida = ExplorarUnidades(o, c, &parar, stdout, stderr) == 1 ? 0 : SALIDA_FALLO;
         break;
+    case Comando::Comprobar:
+        InterrumpirConCtrlC(false);
+        salida = ComprobarCircuitos(o, c, &parar, stdout, stderr);
+        break;
     case Comando::Puertos:
     case Comando::Ninguno: break;
     }

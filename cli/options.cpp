@@ -63,6 +63,20 @@ int NumeroCom(const std::string& texto) {
     return static_cast<int>(n);
 }
 
+// "5,7,12": circuit numbers 1-33, each once.
+bool ListaCircuitos(const std::string& texto, std::vector<int>& circuitos) {
+    std::size_t inicio = 0;
+    for (;;) {
+        const std::size_t coma = texto.find(',', inicio);
+        long n = 0;
+        if (!Entero(texto.substr(inicio, coma - inicio), 1, 33, n)) return false;
+        if (std::find(circuitos.begin(), circuitos.end(), n) != circuitos.end()) return false;
+        circuitos.push_back(static_cast<int>(n));
+        if (coma == std::string::npos) return true;
+        inicio = coma + 1;
+    }
+}
+
 Analisis& Fallo(Analisis& a, std::string mensaje) {
     a.error = std::move(mensaje);
     return a;
@@ -72,6 +86,8 @@ const std::vector<DefinicionOpcion> OPCIONES = {
     {"--tcp", true},     {"--serial", true},  {"--baud", true},     {"--framing", true}, {"--unit", true},
     {"--timeout", true}, {"--pause", true}, {"--trace", false},  {"--format", true},   {"--interval", true}, {"--duration", true},
     {"--count", true},   {"--out", true},     {"--dry-run", false}, {"--units", true},
+    {"--report", true},  {"--readings", true}, {"--production", true}, {"--unused", true}, {"--site", true},
+    {"--notes", true},
 };
 
 struct Modo {
@@ -102,6 +118,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     Opciones& o = a.opciones;
     std::string framing;
     bool baudDado = false, formatoDado = false, intervaloDado = false, duracionDada = false, unidadesDadas = false;
+    bool comprobacionDada = false;  // an option of commission alone
 
     // Help and version win over everything else on the line: help for the
     // command named, or the tool.
@@ -114,6 +131,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
             if (x == "log") o.comando = Comando::Registrar;
             if (x == "scan") o.comando = Comando::Explorar;
             if (x == "ports") o.comando = Comando::Puertos;
+            if (x == "commission") o.comando = Comando::Comprobar;
             if (x == "config") o.comando = i + 1 < args.size() && args[i + 1] == "import" ? Comando::ConfigImportar : Comando::ConfigExportar;
             if (o.comando != Comando::Ninguno) break;
         }
@@ -210,16 +228,31 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
             o.primeraUnidad = static_cast<int>(primera);
             o.ultimaUnidad = static_cast<int>(ultima);
             unidadesDadas = true;
+        } else if (arg == "--report" || arg == "--readings") {
+            v = opcion.valor;
+            if (v.empty()) return Fallo(a, arg + " needs a file name");
+            (arg == "--report" ? o.informe : o.lecturas) = v;
+            comprobacionDada = true;
+        } else if (arg == "--production" || arg == "--unused") {
+            v = opcion.valor;
+            if (!ListaCircuitos(v, arg == "--production" ? o.produccion : o.noUsados)) {
+                return Fallo(a, "bad " + arg + " " + v + " (circuits 1-33, separated by commas)");
+            }
+            comprobacionDada = true;
+        } else if (arg == "--site" || arg == "--notes") {
+            (arg == "--site" ? o.sitio : o.notas) = opcion.valor;
+            comprobacionDada = true;
         }
     }
 
-    const std::string comandos = "read, log, config, scan or ports";
+    const std::string comandos = "read, log, config, scan, commission or ports";
     if (!posicionales.empty()) {
         const std::string& c = posicionales[0];
         if (c == "read") o.comando = Comando::Leer;
         else if (c == "log") o.comando = Comando::Registrar;
         else if (c == "scan") o.comando = Comando::Explorar;
         else if (c == "ports") o.comando = Comando::Puertos;
+        else if (c == "commission") o.comando = Comando::Comprobar;
         else if (c == "config") {
             if (posicionales.size() < 2 || (posicionales[1] != "export" && posicionales[1] != "import")) {
                 return Fallo(a, "config needs export FILE or import FILE");
@@ -234,9 +267,19 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     if (o.comando == Comando::Ninguno) return Fallo(a, "no command given (" + comandos + "; see --help)");
     const bool esLeer = o.comando == Comando::Leer;
     const bool esLog = o.comando == Comando::Registrar;
-    if (!esLeer && formatoDado) return Fallo(a, "--format belongs to read");
-    if (!esLog && (intervaloDado || o.cuenta || duracionDada || !o.salida.empty())) {
-        return Fallo(a, "--interval, --count, --duration and --out belong to log");
+    const bool esComprobar = o.comando == Comando::Comprobar;
+    if (!esLeer && !esComprobar && formatoDado) return Fallo(a, "--format belongs to read and commission");
+    if (!esLog && (intervaloDado || o.cuenta || !o.salida.empty())) {
+        return Fallo(a, "--interval, --count and --out belong to log");
+    }
+    if (!esLog && !esComprobar && duracionDada) return Fallo(a, "--duration belongs to log and commission");
+    if (!esComprobar && comprobacionDada) {
+        return Fallo(a, "--report, --readings, --production, --unused, --site and --notes belong to commission");
+    }
+    for (const int c : o.produccion) {
+        if (std::find(o.noUsados.begin(), o.noUsados.end(), c) != o.noUsados.end()) {
+            return Fallo(a, "circuit " + std::to_string(c) + " cannot be both --production and --unused");
+        }
     }
     if (o.comando != Comando::ConfigImportar && o.simulacro) return Fallo(a, "--dry-run belongs to config import");
     if (o.comando != Comando::Explorar && unidadesDadas) return Fallo(a, "--units belongs to scan");
@@ -251,7 +294,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         if (posicionales.size() > 1) return Fallo(a, "log takes no argument, got " + posicionales[1]);
         if (!intervaloDado) return Fallo(a, "log needs --interval SECONDS");
         if (o.salida.empty()) return Fallo(a, "log needs --out FILE.csv (or --out - for standard output)");
-    } else if (o.comando == Comando::Explorar || o.comando == Comando::Puertos) {
+    } else if (o.comando == Comando::Explorar || o.comando == Comando::Puertos || esComprobar) {
         if (posicionales.size() > 1) return Fallo(a, posicionales[0] + " takes no argument, got " + posicionales[1]);
     }
 
@@ -373,6 +416,42 @@ std::string Ayuda(Comando comando) {
                "A progress line is shown on standard error when it is a terminal.\n"
                "\n" +
                enlace + estado;
+    case Comando::Comprobar:
+        return "Usage: kavro-cli LINK commission [--duration SECONDS] [--format table|csv|json]\n"
+               "                 [--production LIST] [--unused LIST] [--report FILE.html]\n"
+               "                 [--readings FILE.csv] [--site TEXT] [--notes TEXT]\n"
+               "\n"
+               "Commissioning check: reads the configuration (the rated input currents),\n"
+               "then voltage, current and power of circuits 1-33 about once a second for\n"
+               "SECONDS (default 30), and gives every circuit a verdict with its reason:\n"
+               "  good         wired and rated as it should be\n"
+               "  suspect      negative power on a consumption circuit (transformer on\n"
+               "               backwards, leads swapped), power factor |P|/(V x I) under\n"
+               "               0.55 (transformer on another phase), current above the\n"
+               "               rated input current or power above V x I (wrong rating)\n"
+               "  no load      no current, or too little to judge (open transformer, unused\n"
+               "               circuit, transformer round live and neutral together)\n"
+               "  not checked  marked not used, or no read of it succeeded\n"
+               "A failed read is never counted; the result says how many reads it rests on\n"
+               "and each failed read is noted on standard error. docs/commissioning.md\n"
+               "lists the thresholds.\n"
+               "  --production LIST   circuits where negative power is expected (5,7)\n"
+               "  --unused LIST       circuits with nothing connected (33)\n"
+               "  --format F          table (default), csv (one row per circuit) or json\n"
+               "  --report FILE.html  a self-contained report to print or keep: site, link,\n"
+               "                      date and time, the configuration as read, every\n"
+               "                      circuit's verdict and numbers, charts, notes\n"
+               "  --readings FILE.csv every read taken, failed ones with their reason\n"
+               "  --site TEXT, --notes TEXT   put into the report\n"
+               "Files are written whole or not at all. A progress line is shown on standard\n"
+               "error when it is a terminal; Ctrl-C ends the reads early and judges those\n"
+               "taken.\n"
+               "\n" +
+               enlace +
+               "\nExit status: 0 every circuit not marked unused is good, 1 some circuit is\n"
+               "not (suspect, no load, not checked; or marked unused but carrying current),\n"
+               "or the link, meter or a file failed (explained on standard error), 2 bad\n"
+               "arguments.\n";
     case Comando::Puertos:
         return "Usage: kavro-cli ports\n"
                "\n"
@@ -393,6 +472,7 @@ std::string Ayuda(Comando comando) {
            "  config export FILE  save the meter's configuration to a file\n"
            "  config import FILE  check a file and write it into the meter\n"
            "  scan                which unit addresses answer on the link\n"
+           "  commission          check the wiring and rating of every circuit\n"
            "  ports               serial devices and the COMn map (no link needed)\n"
            "\n" +
            enlace +
@@ -401,7 +481,8 @@ std::string Ayuda(Comando comando) {
            "  kavro-cli --serial COM3 --baud 19200 --unit 5 read status --format json\n"
            "  kavro-cli --tcp 192.0.2.10:4001 log --interval 60 --out meter.csv\n"
            "  kavro-cli --serial /dev/ttyUSB0 scan --units 1-32\n"
-           "  kavro-cli --tcp 192.0.2.10 config export meter-a.conf\n";
+           "  kavro-cli --tcp 192.0.2.10 config export meter-a.conf\n"
+           "  kavro-cli --tcp 192.0.2.10 commission --unused 33 --report site.html\n";
 }
 
 }  // namespace kavro::cli

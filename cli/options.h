@@ -9,7 +9,7 @@
 namespace kavro::cli {
 
 enum class Enlace { Ninguno, Tcp, Serie };
-enum class Comando { Ninguno, Leer, Registrar, ConfigExportar, ConfigImportar, Explorar, Puertos };
+enum class Comando { Ninguno, Leer, Registrar, ConfigExportar, ConfigImportar, Explorar, Puertos, Comprobar };
 enum class Formato { Tabla, Csv, Json };
 // Framing on TCP: by the port rule (502 Modbus TCP, any other RTU over TCP) or forced.
 enum class TramaTcp { PorPuerto, ModbusTcp, Rtu };
@@ -36,6 +36,13 @@ struct Opciones {
     std::string archivoConfig;      // config export|import FILE, "-" standard output / input
     bool simulacro = false;         // config import --dry-run
     int primeraUnidad = 1, ultimaUnidad = 247;  // scan --units FIRST-LAST
+    // commission (--duration above; 0: the check's default)
+    std::string informe;            // --report FILE.html
+    std::string lecturas;           // --readings FILE.csv
+    std::vector<int> produccion;    // --production 5,7: circuits 1-33
+    std::vector<int> noUsados;      // --unused 33
+    std::string sitio;              // --site TEXT
+    std::string notas;              // --notes TEXT
 
     std::optional<double> espera;   // --timeout SECONDS: reply wait per request
     std::optional<double> pausa;    // --pause MS, in seconds: the quiet time between transactions

@@ -58,23 +58,6 @@ std::string Csv(const Lectura& l) {
     return s;
 }
 
-std::string CadenaJson(const std::string& t) {
-    std::string s = "\"";
-    for (const char ch : t) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            s += '\\';
-            s += ch;
-        } else if (u < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", u);
-            s += esc;
-        } else {
-            s += ch;
-        }
-    }
-    return s + "\"";
-}
 
 // JSON has no NaN or infinity: such a value is null.
 std::string ValorJson(const Valor& v) {
@@ -109,6 +92,24 @@ std::string Json(const Lectura& l) {
 }
 
 }  // namespace
+
+std::string CadenaJson(const std::string& t) {
+    std::string s = "\"";
+    for (const char ch : t) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            s += '\\';
+            s += ch;
+        } else if (u < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            s += esc;
+        } else {
+            s += ch;
+        }
+    }
+    return s + "\"";
+}
 
 std::string Formatear(const Lectura& l, Formato f) {
     switch (f) {

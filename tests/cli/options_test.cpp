@@ -110,6 +110,23 @@ TEST(Opciones, CommandsAndTheirOptions) {
     EXPECT_EQ(a.opciones.comando, Comando::Puertos);
     EXPECT_TRUE(AnalizarArgumentos(Partir("read --version")).opciones.version);
 
+    a = AnalizarArgumentos(Partir("--tcp 127.0.0.1 commission --duration 10 --format csv --production 5,7 --unused 33 "
+                                  "--report r.html --readings r.csv --site Hall --notes ok"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.comando, Comando::Comprobar);
+    EXPECT_EQ(a.opciones.duracion, 10);
+    EXPECT_EQ(a.opciones.formato, Formato::Csv);
+    EXPECT_EQ(a.opciones.produccion, (std::vector<int>{5, 7}));
+    EXPECT_EQ(a.opciones.noUsados, (std::vector<int>{33}));
+    EXPECT_EQ(a.opciones.informe, "r.html");
+    EXPECT_EQ(a.opciones.lecturas, "r.csv");
+    EXPECT_EQ(a.opciones.sitio, "Hall");
+    EXPECT_EQ(a.opciones.notas, "ok");
+    a = AnalizarArgumentos(Partir("--tcp 127.0.0.1 commission"));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.opciones.duracion, 0);  // the check's own default
+    EXPECT_EQ(AnalizarArgumentos(Partir("commission --help")).opciones.comando, Comando::Comprobar);
+
     for (const char* linea : {"--help", "read --help", "help log", "--tcp x log --help", "--bogus --help"}) {
         EXPECT_TRUE(AnalizarArgumentos(Partir(linea)).opciones.ayuda) << linea;
     }
@@ -171,6 +188,16 @@ TEST(Opciones, BadArgumentsGetOneLineErrors) {
         "--tcp 127.0.0.1 read energy --units 1-3",
         "--tcp 127.0.0.1 ports",
         "scan",
+        "--tcp 127.0.0.1 commission --production 0",
+        "--tcp 127.0.0.1 commission --production 34",
+        "--tcp 127.0.0.1 commission --production 5,5",
+        "--tcp 127.0.0.1 commission --production 5, --unused 3",
+        "--tcp 127.0.0.1 commission --production 5 --unused 5",
+        "--tcp 127.0.0.1 commission --report",
+        "--tcp 127.0.0.1 commission --interval 1",
+        "--tcp 127.0.0.1 commission extra",
+        "--tcp 127.0.0.1 read energy --report r.html",
+        "--tcp 127.0.0.1 log --interval 1 --out x.csv --unused 3",
     };
     for (const char* linea : lineas) {
         const Analisis a = AnalizarArgumentos(Partir(linea));
