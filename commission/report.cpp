@@ -78,7 +78,7 @@ std::string Barras(const std::string& titulo, const ResultadoComprobacion& r, co
     for (const Referencia& ref : referencias) {
         s += "<line x1=\"" + Fijo(IZQ, 0) + "\" x2=\"" + Fijo(ANCHO - DER, 0) + "\" y1=\"" + Fijo(y(ref.valor), 1) + "\" y2=\"" +
              Fijo(y(ref.valor), 1) + "\" stroke=\"#c62828\" stroke-dasharray=\"4 3\"/>\n";
-        s += "<text x=\"" + Fijo(ANCHO - DER, 0) + "\" y=\"" + Fijo(y(ref.valor) - 3, 1) + "\" class=\"axis\" text-anchor=\"end\">" +
+        s += "<text x=\"" + Fijo(ANCHO - DER, 0) + "\" y=\"" + Fijo(y(ref.valor) - 3, 1) + "\" class=\"axis ref\" text-anchor=\"end\">" +
              TextoHtml(ref.texto) + "</text>\n";
     }
     return s + "</svg>\n";
@@ -93,7 +93,7 @@ const char* const ESTILO =
     ".noload{color:#616161;font-weight:bold}.unchecked{color:#78909c}"
     "table.facts th{width:11em}pre{font-size:8pt;background:#f6f6f6;padding:.5em;white-space:pre-wrap}"
     "svg{width:100%;max-width:720px;display:block;margin:.3em 0}svg .title{font-size:12px;font-weight:bold}"
-    "svg .axis{font-size:9px}.notes{white-space:pre-wrap;border:1px solid #bbb;padding:.5em}"
+    "svg .axis{font-size:9px}svg .ref{fill:#c62828;paint-order:stroke;stroke:#fff;stroke-width:3px}.notes{white-space:pre-wrap;border:1px solid #bbb;padding:.5em}"
     "@media print{body{margin:0}h2{page-break-after:avoid}tr{page-break-inside:avoid}}";
 
 }  // namespace

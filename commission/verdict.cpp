@@ -151,7 +151,7 @@ std::string TextoMotivo(const EvaluacionCircuito& e, Motivo m, const UmbralesCom
     const std::string amperios = Fijo(e.corriente, 3) + " A";
     switch (m) {
     case Motivo::Correcto:
-        return pf + ", " + Porcentaje(e.relacionNominal) + " of the rated current";
+        return "power factor " + Fijo(e.factorAparente, 2) + ", " + Porcentaje(e.relacionNominal) + " of the rated current";
     case Motivo::PotenciaImposible:
         return "power " + Fijo(std::fabs(e.potencia), 3) + " kW is larger than voltage x current (" + pf +
                " above " + Fijo(u.factorMaximo, 2) + "), which is impossible: check the rated current and the wiring";
