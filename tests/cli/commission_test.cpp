@@ -91,31 +91,59 @@ TEST(CliCommission, EachWiringMistakeOnItsCircuitAndEveryOtherCircuitGood) {
     EXPECT_NE(csv[1].find(",ok,"), std::string::npos);
 }
 
-// The simulator answers the power block of the first read with an exception:
-// that read is reported, kept in the CSV with its reason, and not counted.
-TEST(CliCommission, AWithheldReadIsReportedAndNeverCounted) {
+// The simulator withholds the first read's power block (request 9: requests
+// 1-6 read the configuration): by an exception, a reply with a bad CRC, or no
+// reply. That read is reported with its reason, kept in the CSV, and its
+// values are never counted.
+struct Retenida {
+    const char* nombre;
+    std::vector<std::string> sim;
+    bool rtuSobreTcp;
+    std::vector<std::string> enlace;  // after --tcp HOST:PORT
+    const char* motivo;
+};
+
+class LecturaRetenida : public ::testing::TestWithParam<Retenida> {};
+
+TEST_P(LecturaRetenida, IsReportedAndNeverCounted) {
+    const Retenida& r = GetParam();
     SimProcess sim;
-    // Requests 1-6 read the configuration; request 9 is the first read's power block.
-    ASSERT_TRUE(sim.start({"--wiring", "none", "--exception-at", "74", "--faults-from", "9", "--faults-until", "9"})) << sim.error();
+    std::vector<std::string> args = {"--wiring", "none"};
+    args.insert(args.end(), r.sim.begin(), r.sim.end());
+    ASSERT_TRUE(sim.start(args, !r.rtuSobreTcp, r.rtuSobreTcp)) << sim.error();
+    std::vector<std::string> linea = {"--tcp", "127.0.0.1:" + std::to_string(r.rtuSobreTcp ? sim.rtuTcpPort() : sim.tcpPort())};
+    linea.insert(linea.end(), r.enlace.begin(), r.enlace.end());
+    for (const char* a : {"--pause", "20", "commission", "--duration", "2", "--format", "json", "--readings", "reads.csv"}) linea.push_back(a);
     Cli cli;
-    const int salida = cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp", "--pause", "20", "commission",
-                                   "--duration", "2", "--format", "json", "--readings", "reads.csv"});
-    EXPECT_EQ(salida, 0) << cli.Errores();
+    EXPECT_EQ(cli.Correr(linea), 0) << cli.Errores();
     const QJsonObject o = Json(cli.Salida());
     const QJsonArray fallidas = o["failed_reads"].toArray();
-    ASSERT_EQ(fallidas.size(), 1) << cli.Salida();
-    EXPECT_NE(fallidas[0].toObject()["reason"].toString().toStdString().find("registers 74-139: exception 04"), std::string::npos)
-        << cli.Salida();
-    EXPECT_NE(cli.Errores().find("read 1 at 0.0 s failed, not counted: registers 74-139"), std::string::npos) << cli.Errores();
+    ASSERT_GE(fallidas.size(), 1) << cli.Salida();
+    for (const auto& f : fallidas) {
+        EXPECT_NE(f.toObject()["reason"].toString().toStdString().find(r.motivo), std::string::npos) << cli.Salida();
+    }
+    EXPECT_NE(cli.Errores().find(std::string("read 1 at 0.0 s failed, not counted: ") + r.motivo), std::string::npos) << cli.Errores();
     const int lecturas = o["reads"].toInt();
+    EXPECT_GE(lecturas, 1);
     for (const auto& c : o["circuits"].toArray()) {
         EXPECT_EQ(c.toObject()["verdict"].toString(), "good");
         EXPECT_EQ(c.toObject()["reads"].toInt(), lecturas);
     }
     const std::vector<std::string> csv = Lineas(cli.Archivo("reads.csv"));
-    ASSERT_EQ(csv.size(), static_cast<std::size_t>(lecturas) + 2);
-    EXPECT_NE(csv[1].find("failed: registers 74-139: exception 04"), std::string::npos) << csv[1];
+    ASSERT_EQ(csv.size(), static_cast<std::size_t>(lecturas + fallidas.size()) + 1);
+    EXPECT_NE(csv[1].find(std::string("failed: ") + r.motivo), std::string::npos) << csv[1];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CliCommission, LecturaRetenida,
+    ::testing::Values(
+        Retenida{"Exception", {"--exception-at", "74", "--faults-from", "9", "--faults-until", "9"}, false, {"--framing", "tcp"},
+                 "registers 74-139: exception 04"},
+        Retenida{"BadCrc", {"--bad-crc-share", "100", "--faults-from", "9", "--faults-until", "9"}, true, {},
+                 "registers 74-139: CRC error in the reply"},
+        Retenida{"NoReply", {"--no-reply-every", "9"}, false, {"--framing", "tcp", "--timeout", "0.3"},
+                 "registers 74-139: no reply within the TCP wait"}),
+    [](const ::testing::TestParamInfo<Retenida>& i) { return std::string(i.param.nombre); });
 
 TEST(CliCommission, TableOnATerminalAndCsvPerCircuit) {
     SimProcess sim;
