@@ -41,16 +41,25 @@ std::map<int, std::string> Veredictos(const QJsonObject& o) {
     return v;
 }
 
-TEST(CliCommission, EachWiringMistakeOnItsCircuitAndEveryOtherCircuitGood) {
+// Over Modbus TCP and over a serial line (a pseudo-terminal).
+class CadaEnlace : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CadaEnlace, EachWiringMistakeOnItsCircuitAndEveryOtherCircuitGood) {
+    const bool serie = GetParam();
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--wiring", "3=reversed,5=other-phase,7=wrong-rating,9=open,11=unused,13=production,"
-                                       "15=live-and-neutral,17=production,33=unused"}))
+                                       "15=live-and-neutral,17=production,33=unused"},
+                          !serie, false, serie))
         << sim.error();
     Cli cli;
-    const int salida = cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp", "--pause", "20", "commission",
-                                   "--duration", "2", "--format", "json", "--production", "13", "--unused", "33",
-                                   "--site", "Test <bench>", "--notes", "CT 3 & 5 checked", "--report", "site.html",
-                                   "--readings", "reads.csv"});
+    std::vector<std::string> linea = {"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp"};
+    if (serie) linea = {"--serial", sim.ptyPath()};
+    for (const char* a : {"--pause", "20", "commission", "--duration", "2", "--format", "json", "--production", "13",
+                          "--unused", "33", "--site", "Test <bench>", "--notes", "CT 3 & 5 checked", "--report", "site.html",
+                          "--readings", "reads.csv"}) {
+        linea.push_back(a);
+    }
+    const int salida = cli.Correr(linea);
     EXPECT_EQ(salida, 1) << cli.Errores();
     const QJsonObject o = Json(cli.Salida());
     ASSERT_FALSE(o.isEmpty()) << cli.Salida() << cli.Errores();
@@ -90,6 +99,9 @@ TEST(CliCommission, EachWiringMistakeOnItsCircuitAndEveryOtherCircuitGood) {
     ASSERT_EQ(csv.size(), static_cast<std::size_t>(lecturas) + 1);
     EXPECT_NE(csv[1].find(",ok,"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(CliCommission, CadaEnlace, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serial" : "ModbusTcp"; });
 
 // The simulator withholds the first read's power block (request 9: requests
 // 1-6 read the configuration): by an exception, a reply with a bad CRC, or no
