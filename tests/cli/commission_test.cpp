@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,8 @@ struct Retenida {
     std::vector<std::string> enlace;  // after --tcp HOST:PORT
     const char* motivo;
 };
+
+void PrintTo(const Retenida& r, std::ostream* os) { *os << r.nombre; }
 
 class LecturaRetenida : public ::testing::TestWithParam<Retenida> {};
 
