@@ -182,3 +182,21 @@ TEST(CliCommission, TableOnATerminalAndCsvPerCircuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report that cannot be written is a failure of its own, said on standard
+// error; the verdicts still go to standard output and no partial file stays.
+TEST(CliCommission, AReportThatCannotBeWrittenFailsTheRun) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--wiring", "none", "--frozen"})) << sim.error();
+    Cli cli;
+    EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.tcpPort()), "--framing", "tcp", "--pause", "20", "commission",
+                          "--duration", "1", "--report", "missing/r.html", "--readings", "reads.csv"}),
+              1);
+    EXPECT_NE(cli.Errores().find("kavro-cli: cannot write the report missing/r.html: "), std::string::npos) << cli.Errores();
+    EXPECT_NE(cli.Salida().find("33 good, 0 suspect, 0 no load, 0 not checked: passed"), std::string::npos) << cli.Salida();
+    EXPECT_FALSE(cli.Archivo("reads.csv").empty());
+}
+
+}  // namespace
