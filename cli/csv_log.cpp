@@ -17,6 +17,7 @@
 #include "cli/errors.h"
 #include "cli/readout.h"
 #include "platform/local_time.h"
+#include "platform/paths.h"
 
 namespace kavro::cli {
 namespace {
@@ -161,7 +162,11 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
     if (salidaEstandar) {
         std::fflush(stdout);
     } else {
+#ifdef _WIN32
+        fd = ::_wopen(RutaDeTexto(r.archivo).c_str(), ABRIR_REGISTRO, _S_IREAD | _S_IWRITE);
+#else
         fd = ::open(r.archivo.c_str(), ABRIR_REGISTRO, 0666);
+#endif
         struct stat estado {};
         if (fd < 0 || ::fstat(fd, &estado) != 0) {
             std::fprintf(errores, "kavro-cli: cannot open %s: %s\n", r.archivo.c_str(), std::strerror(errno));

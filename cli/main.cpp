@@ -47,7 +47,7 @@ int SinVentanas(int, const char*, const char*) { return 0; }
 
 int main(int argc, char* argv[]) {
     using namespace kavro::cli;
-    const Analisis a = AnalizarArgumentos(std::vector<std::string>(argv + 1, argv + argc));
+    const Analisis a = AnalizarArgumentos(Pruv_ArgumentosDelPrograma(argc, argv));
     if (!a.error.empty()) {
         std::fprintf(stderr, "kavro-cli: %s\n", a.error.c_str());
         return SALIDA_ARGUMENTOS;

@@ -100,7 +100,12 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2026 The KAVRO developers
 !insertmacro MUI_LANGUAGE "Italian"
 
 Function .onInit
+  ; The folder of /D=, which MULTIUSER_INIT would replace by its default.
+  StrCpy $0 $INSTDIR
   !insertmacro MULTIUSER_INIT
+  ${If} $0 != ""
+    StrCpy $INSTDIR $0
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
