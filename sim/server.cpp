@@ -157,8 +157,9 @@ void Flush(Channel& channel) {
     while (!channel.tx.empty() && channel.fd >= 0) {
         // (tx stays within MAX_QUEUED_BYTES and a reply: an unsigned count
         // holds it, as Windows' write wants.)
-        const ssize_t n = channel.link == Link::SERIAL ? write(channel.fd, channel.tx.data(), static_cast<unsigned>(channel.tx.size()))
-                                                       : SocketSend(channel.fd, channel.tx.data(), channel.tx.size());
+        const ssize_t n = channel.link == Link::SERIAL
+                              ? write(channel.fd, channel.tx.data(), static_cast<unsigned>(channel.tx.size()))
+                              : SocketSend(channel.fd, channel.tx.data(), channel.tx.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A full pseudo-terminal: its client has left a whole buffer of

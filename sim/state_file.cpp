@@ -15,6 +15,7 @@
 #include "meter/register_map.h"
 #include "sim/register_model.h"
 #ifdef _WIN32
+#include "platform/paths.h"
 #include "platform/whole_file.h"
 #endif
 
@@ -38,7 +39,11 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 int StateLoad(const std::string& path, std::string& error) {
+#ifdef _WIN32
+    std::ifstream in(RutaDeTexto(path));
+#else
     std::ifstream in(path);
+#endif
     if (!in) {
         if (errno == ENOENT) return 0;
         error = "cannot read state file " + path + ": " + std::strerror(errno);
