@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -14,11 +17,23 @@
 #include "cli/errors.h"
 #include "cli/readout.h"
 #include "platform/local_time.h"
+#include "platform/paths.h"
 
 namespace kavro::cli {
 namespace {
 
 constexpr auto PASO_ESPERA = std::chrono::milliseconds(20);
+
+#ifdef _WIN32
+// Rows go into the file byte for byte (no carriage return put before each
+// line end), and programs the tool starts do not inherit the file.
+constexpr int ABRIR_REGISTRO = O_WRONLY | O_CREAT | O_APPEND | O_BINARY | O_NOINHERIT;
+// Cuts the file back to `largo` bytes; sizes beyond 2 GiB included.
+bool Recortar(int fd, long long largo) { return _chsize_s(fd, largo) == 0; }
+#else
+constexpr int ABRIR_REGISTRO = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+bool Recortar(int fd, long long largo) { return ::ftruncate(fd, static_cast<off_t>(largo)) == 0; }
+#endif
 
 void Columnas(std::string& s, const char* nombre, const char* unidad) {
     for (int k = 1; k <= CIRCUITOS; ++k) {
@@ -64,7 +79,9 @@ public:
         std::size_t hecho = 0;
         int error = 0;
         while (hecho < texto.size() && error == 0) {
-            const ssize_t n = ::write(fd_, texto.data() + hecho, texto.size() - hecho);
+            // At most 1 GiB a call: Windows counts a write in an unsigned int.
+            const auto resto = static_cast<unsigned>(std::min<std::size_t>(texto.size() - hecho, 1u << 30));
+            const ssize_t n = ::write(fd_, texto.data() + hecho, resto);
             if (n > 0)
                 hecho += static_cast<std::size_t>(n);
             else if (n == 0 || errno != EINTR)
@@ -77,7 +94,7 @@ public:
         }
         motivo = std::strerror(error);
         if (esArchivo_) {
-            if (hecho > 0 && ::ftruncate(fd_, static_cast<off_t>(largo_)) != 0)
+            if (hecho > 0 && !Recortar(fd_, largo_))
                 motivo += std::string("; cutting the part-written row off failed: ") + std::strerror(errno);
             return -1;
         }
@@ -145,7 +162,11 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
     if (salidaEstandar) {
         std::fflush(stdout);
     } else {
-        fd = ::open(r.archivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+#ifdef _WIN32
+        fd = ::_wopen(RutaDeTexto(r.archivo).c_str(), ABRIR_REGISTRO, _S_IREAD | _S_IWRITE);
+#else
+        fd = ::open(r.archivo.c_str(), ABRIR_REGISTRO, 0666);
+#endif
         struct stat estado {};
         if (fd < 0 || ::fstat(fd, &estado) != 0) {
             std::fprintf(errores, "kavro-cli: cannot open %s: %s\n", r.archivo.c_str(), std::strerror(errno));

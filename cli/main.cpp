@@ -1,7 +1,9 @@
 // kavro-cli: the meter's values without the window, for scripts, logging,
 // commissioning and a quick check of a link. Failures go to standard error;
 // nothing pops up.
+#ifdef QT_CORE_LIB
 #include <QCoreApplication>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -45,7 +47,7 @@ int SinVentanas(int, const char*, const char*) { return 0; }
 
 int main(int argc, char* argv[]) {
     using namespace kavro::cli;
-    const Analisis a = AnalizarArgumentos(std::vector<std::string>(argv + 1, argv + argc));
+    const Analisis a = AnalizarArgumentos(Pruv_ArgumentosDelPrograma(argc, argv));
     if (!a.error.empty()) {
         std::fprintf(stderr, "kavro-cli: %s\n", a.error.c_str());
         return SALIDA_ARGUMENTOS;
@@ -60,8 +62,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+#ifdef QT_CORE_LIB
     // The serial platform runs on the toolkit's core; no event loop is started.
+    // (On Windows it is the system's own communications API.)
     QCoreApplication app(argc, argv);
+#endif
     UI_SetPopupHook(SinVentanas);
     if (o.comando == Comando::Puertos) return ListarPuertos(stdout, stderr) == 1 ? 0 : SALIDA_FALLO;
 

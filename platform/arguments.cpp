@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+#endif
+
 #ifndef KAVRO_VERSION
 #define KAVRO_VERSION "unknown"
 #endif
@@ -62,3 +68,23 @@ std::string Pruv_ValorOpcion(const LineaDeOrdenes& linea, const char* nombre) {
 }
 
 std::string Pruv_TextoVersion(const char* programa) { return std::string(programa) + " " + KAVRO_VERSION; }
+
+std::vector<std::string> Pruv_ArgumentosDelPrograma(int argc, char** argv) {
+#ifdef _WIN32
+    int n = 0;
+    wchar_t** palabras = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (palabras != nullptr) {
+        std::vector<std::string> v;
+        for (int i = 1; i < n; ++i) {
+            const int largo = WideCharToMultiByte(CP_UTF8, 0, palabras[i], -1, nullptr, 0, nullptr, nullptr);
+            std::string texto(static_cast<std::size_t>(std::max(largo, 1)), '\0');
+            WideCharToMultiByte(CP_UTF8, 0, palabras[i], -1, texto.data(), largo, nullptr, nullptr);
+            texto.pop_back();
+            v.push_back(std::move(texto));
+        }
+        LocalFree(palabras);
+        return v;
+    }
+#endif
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}

@@ -35,5 +35,10 @@ LineaDeOrdenes Pruv_PartirArgumentos(const std::vector<std::string>& args, const
 bool Pruv_TieneOpcion(const LineaDeOrdenes& linea, const char* nombre);
 std::string Pruv_ValorOpcion(const LineaDeOrdenes& linea, const char* nombre);
 
+// The program's arguments after its name, in UTF-8 as every path in the
+// program (platform/paths.h). On Windows they come from the wide command
+// line: argv holds them in the ANSI code page, which cannot hold every name.
+std::vector<std::string> Pruv_ArgumentosDelPrograma(int argc, char** argv);
+
 // "kavro-cli 1.0": what --version prints, for every program.
 std::string Pruv_TextoVersion(const char* programa);

@@ -10,16 +10,23 @@
 
 namespace fs = std::filesystem;
 
+fs::path RutaDeTexto(const std::string& texto) { return fs::path(std::u8string(texto.begin(), texto.end())); }
+
+std::string TextoDeRuta(const fs::path& ruta) {
+    const std::u8string u = ruta.u8string();
+    return std::string(u.begin(), u.end());
+}
+
 std::string ProgramDirectory() {
 #ifdef _WIN32
     wchar_t buffer[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    return fs::path(std::wstring(buffer, n)).parent_path().string();
+    return TextoDeRuta(fs::path(std::wstring(buffer, n)).parent_path());
 #else
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec).string();
-    return exe.parent_path().string();
+    if (ec) return TextoDeRuta(fs::current_path(ec));
+    return TextoDeRuta(exe.parent_path());
 #endif
 }
 
@@ -32,29 +39,29 @@ int GetProjectDir(char* dir) {
 
 int FileExists(const char* path, long* size) {
     std::error_code ec;
-    if (path == nullptr || !fs::is_regular_file(path, ec)) return 0;
-    if (size != nullptr) *size = static_cast<long>(fs::file_size(path, ec));
+    if (path == nullptr || !fs::is_regular_file(RutaDeTexto(path), ec)) return 0;
+    if (size != nullptr) *size = static_cast<long>(fs::file_size(RutaDeTexto(path), ec));
     return 1;
 }
 
 namespace {
 
 // <prefix>/share/kavro for an executable in <prefix>/bin.
-fs::path InstalledDataDirectory() { return fs::path(ProgramDirectory()).parent_path() / "share" / "kavro"; }
+fs::path InstalledDataDirectory() { return RutaDeTexto(ProgramDirectory()).parent_path() / "share" / "kavro"; }
 
 }  // namespace
 
 std::string ProgramFile(const char* name) {
-    fs::path p(name);
-    if (p.has_parent_path()) return p.string();
-    const fs::path beside = fs::path(ProgramDirectory()) / p;
+    const fs::path p = RutaDeTexto(name);
+    if (p.has_parent_path()) return name;
+    const fs::path beside = RutaDeTexto(ProgramDirectory()) / p;
     std::error_code ec;
-    if (fs::is_regular_file(beside, ec)) return beside.string();
+    if (fs::is_regular_file(beside, ec)) return TextoDeRuta(beside);
     const fs::path installed = InstalledDataDirectory() / p;
-    if (fs::is_regular_file(installed, ec)) return installed.string();
-    return beside.string();
+    if (fs::is_regular_file(installed, ec)) return TextoDeRuta(installed);
+    return TextoDeRuta(beside);
 }
 
 std::string DataDirectory() {
-    return fs::path(ProgramFile("language.ini")).parent_path().string();
+    return TextoDeRuta(RutaDeTexto(ProgramFile("language.ini")).parent_path());
 }

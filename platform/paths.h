@@ -1,7 +1,17 @@
 // Where the program lives and whether files exist, free of any toolkit.
+//
+// Paths are UTF-8 texts in the program on every system. On Windows the C
+// library's narrow calls, and std::filesystem::path made from a narrow text,
+// read the ANSI code page instead: a path goes to the system through
+// RutaDeTexto and comes back through TextoDeRuta, never through a narrow
+// path, which would turn "Medición" into "MediciÃ³n" on the way.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+std::filesystem::path RutaDeTexto(const std::string& texto);
+std::string TextoDeRuta(const std::filesystem::path& ruta);
 
 // The directory of the running executable, without a trailing separator.
 // The resource file, the language file and the icons sit there.

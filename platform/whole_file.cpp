@@ -8,6 +8,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/paths.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -19,7 +21,11 @@
 #endif
 
 int LeerArchivoEntero(const std::string& path, std::string& text, std::string& reason) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(RutaDeTexto(path).c_str(), L"rb");
+#else
     std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
     if (f == nullptr) {
         reason = std::strerror(errno);
         return -1;
@@ -54,7 +60,7 @@ int CrearTemporal(const std::string& path, std::string& temp) {
         std::snprintf(sufijo, sizeof sufijo, ".%u.%08x.tmp", pid, static_cast<unsigned>(azar()));
         temp = path + sufijo;
 #ifdef _WIN32
-        const int fd = _open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        const int fd = _wopen(RutaDeTexto(temp).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 #else
         // The mode before the umask, as for any file the user creates.
         const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -107,10 +113,10 @@ int EscribirArchivoEntero(const std::string& path, const std::string& text, std:
     }
     std::error_code ec;
     if (ok) {
-        std::filesystem::rename(temp, path, ec);
+        std::filesystem::rename(RutaDeTexto(temp), RutaDeTexto(path), ec);
         if (!ec) return 1;
         reason = ec.message();
     }
-    std::filesystem::remove(temp, ec);
+    std::filesystem::remove(RutaDeTexto(temp), ec);
     return -2;
 }

@@ -3,7 +3,7 @@
 // holds either the whole new text or what it held before, and no temporary
 // file stays behind. The temporary file is created exclusively under a name
 // not known in advance, so a link or file put there beforehand is never
-// written through. Free of any toolkit.
+// written through. Paths are UTF-8 (platform/paths.h). Free of any toolkit.
 #pragma once
 
 #include <string>

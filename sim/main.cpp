@@ -2,6 +2,7 @@
 // gateway checks and the tests of the program.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/arguments.h"
 #include "sim/options.h"
@@ -14,7 +15,14 @@
 int main(int argc, char** argv) {
     sim::Options options;
     std::string error;
-    if (sim::ParseOptions(argc, argv, options, error) < 0) {
+    // The arguments in UTF-8, as every path in the program (on Windows argv
+    // holds them in the ANSI code page).
+    std::vector<std::string> words = Pruv_ArgumentosDelPrograma(argc, argv);
+    words.insert(words.begin(), argc > 0 ? argv[0] : "kavro-sim");
+    std::vector<char*> utf8Argv;
+    for (std::string& word : words) utf8Argv.push_back(word.data());
+    utf8Argv.push_back(nullptr);
+    if (sim::ParseOptions(static_cast<int>(words.size()), utf8Argv.data(), options, error) < 0) {
         std::fprintf(stderr, "kavro-sim: %s\n", error.c_str());
         return 2;
     }

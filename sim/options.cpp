@@ -4,12 +4,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "meter/register_map.h"
 #include "platform/arguments.h"
 #include "sim/modbus_pdu.h"
 
 namespace sim {
+
+// Upper bounds of counts and of the seed. A long has 32 bits on Windows, where
+// they stop at its largest value.
+constexpr long COUNT_MAX = static_cast<long>(std::min<long long>(1LL << 40, std::numeric_limits<long>::max()));
+constexpr long SEED_MAX = static_cast<long>(std::min<long long>(4294967295LL, std::numeric_limits<long>::max()));
 
 const char* const HELP_TEXT =
     "Usage: kavro-sim [OPTION]...\n"
@@ -240,7 +246,7 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             std::sort(options.units.begin(), options.units.end());
         } else if (name == "--seed") {
-            if (!number(0, 4294967295L, n)) return -1;
+            if (!number(0, SEED_MAX, n)) return -1;
             options.seed = static_cast<std::uint32_t>(n);
         } else if (name == "--speed") {
             if (!ParseDouble(value, options.speed) || options.speed < 0 || options.speed > 1e6) {
@@ -273,11 +279,11 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             options.faults.exceptionAt.push_back({static_cast<int>(address), static_cast<int>(code)});
         } else if (name == "--no-reply-first") {
-            if (!number(0, 1L << 40, options.faults.noReplyFirst)) return -1;
+            if (!number(0, COUNT_MAX, options.faults.noReplyFirst)) return -1;
         } else if (name == "--no-reply-after") {
-            if (!number(0, 1L << 40, options.faults.noReplyAfter)) return -1;
+            if (!number(0, COUNT_MAX, options.faults.noReplyAfter)) return -1;
         } else if (name == "--no-reply-every") {
-            if (!number(1, 1L << 40, options.faults.noReplyEvery)) return -1;
+            if (!number(1, COUNT_MAX, options.faults.noReplyEvery)) return -1;
         } else if (name == "--delay") {
             const std::size_t colon = value.find(':');
             long unit = 0;
@@ -303,11 +309,11 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (name == "--wrong-byte-count") {
             options.faults.wrongByteCount = true;
         } else if (name == "--close-after") {
-            if (!number(0, 1L << 40, options.faults.closeAfter)) return -1;
+            if (!number(0, COUNT_MAX, options.faults.closeAfter)) return -1;
         } else if (name == "--faults-from") {
-            if (!number(1, 1L << 40, options.faults.faultsFrom)) return -1;
+            if (!number(1, COUNT_MAX, options.faults.faultsFrom)) return -1;
         } else if (name == "--faults-until") {
-            if (!number(0, 1L << 40, options.faults.faultsUntil)) return -1;
+            if (!number(0, COUNT_MAX, options.faults.faultsUntil)) return -1;
         }
     }
     if (!options.help && !options.version && options.tcp.empty() && options.rtuOverTcp.empty() && options.serial.empty() && !options.pty) {

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include "platform/paths.h"
+#endif
+
 namespace sim {
 
 namespace {
@@ -11,7 +15,11 @@ std::FILE* g_log = nullptr;
 bool LogOpen(const std::string& path) {
     LogClose();
     // Append mode: a test may truncate the file between its steps.
+#ifdef _WIN32
+    g_log = _wfopen(RutaDeTexto(path).c_str(), L"a");
+#else
     g_log = std::fopen(path.c_str(), "a");
+#endif
     return g_log != nullptr;
 }
 

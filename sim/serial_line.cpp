@@ -1,15 +1,33 @@
 #include "sim/serial_line.h"
 
+#include <algorithm>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#endif
 
 namespace sim {
+
+#ifdef _WIN32
+
+// The server's loop waits on sockets only (WSAPoll), which a COM port is not.
+int SerialOpen(const std::string&, long, const std::string&, std::string& error) {
+    error = "serial lines are not served on Windows: use --tcp or --rtu-over-tcp";
+    return -1;
+}
+
+int PtyOpen(std::string&, int&, std::string& error) {
+    error = "--pty: Windows has no pseudo-terminals: use --tcp or --rtu-over-tcp";
+    return -1;
+}
+
+#else
 
 namespace {
 
@@ -103,6 +121,8 @@ int PtyOpen(std::string& clientPath, int& heldClient, std::string& error) {
     }
     return master;
 }
+
+#endif
 
 double SerialFrameGap(long baud) {
     const double gap = 3.5 * 11.0 / static_cast<double>(baud);

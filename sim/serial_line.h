@@ -1,5 +1,7 @@
 // Serial lines for RTU: a real serial device set to the given speed and
-// framing, or a pseudo-terminal pair whose other end a client opens.
+// framing, or a pseudo-terminal pair whose other end a client opens. Not on
+// Windows: there both open calls fail with a reason, and the simulator serves
+// TCP links only.
 #pragma once
 
 #include <string>

@@ -1,13 +1,5 @@
 #include "sim/server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +19,9 @@
 #include "sim/request_log.h"
 #include "sim/rtu_frame.h"
 #include "sim/serial_line.h"
+#include "sim/sockets.h"
 #include "sim/state_file.h"
+#include "sim/stop_signal.h"
 
 namespace sim {
 
@@ -102,26 +96,9 @@ std::vector<Pending> g_pending;
 std::vector<int> g_heldFds;           // client ends of pseudo-terminals
 unsigned long g_nextChannel = 1;
 long g_requestNumber = 0;
-int g_signalPipe[2] = {-1, -1};
 std::chrono::steady_clock::time_point g_start;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count(); }
-
-void OnStopSignal(int) {
-    const char byte = 1;
-    // Nothing to do if the pipe is full: a stop is already pending.
-    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
-}
-
-std::string SocketName(int fd) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    char host[NI_MAXHOST] = "";
-    char port[NI_MAXSERV] = "";
-    getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV);
-    return address.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
-}
 
 int Listen(const Endpoint& endpoint, std::string& error) {
     addrinfo hints{};
@@ -136,14 +113,9 @@ int Listen(const Endpoint& endpoint, std::string& error) {
     int fd = -1;
     error = "no address for " + endpoint.host;
     for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) continue;
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 16) == 0) break;
-        error = "cannot listen on " + endpoint.host + ":" + endpoint.port + ": " + std::strerror(errno);
-        close(fd);
-        fd = -1;
+        fd = SocketListen(*a);
+        if (fd >= 0) break;
+        error = "cannot listen on " + endpoint.host + ":" + endpoint.port + ": " + SocketErrorText();
     }
     freeaddrinfo(found);
     return fd;
@@ -155,8 +127,16 @@ Channel* FindChannel(unsigned long id) {
     return nullptr;
 }
 
+// A channel's descriptor: a serial line's, or a connection's socket.
+void CloseDescriptor(const Channel& channel) {
+    if (channel.link == Link::SERIAL)
+        close(channel.fd);
+    else
+        SocketClose(channel.fd);
+}
+
 void CloseChannel(Channel& channel) {
-    if (channel.fd >= 0) close(channel.fd);
+    if (channel.fd >= 0) CloseDescriptor(channel);
     channel.fd = -1;
     const unsigned long id = channel.id;
     std::erase_if(g_pending, [id](const Pending& p) { return p.channel == id; });
@@ -175,8 +155,11 @@ void LoseQueued(Channel& channel) {
 
 void Flush(Channel& channel) {
     while (!channel.tx.empty() && channel.fd >= 0) {
-        const ssize_t n = channel.link == Link::SERIAL ? write(channel.fd, channel.tx.data(), channel.tx.size())
-                                                       : send(channel.fd, channel.tx.data(), channel.tx.size(), MSG_NOSIGNAL);
+        // (tx stays within MAX_QUEUED_BYTES and a reply: an unsigned count
+        // holds it, as Windows' write wants.)
+        const ssize_t n = channel.link == Link::SERIAL
+                              ? write(channel.fd, channel.tx.data(), static_cast<unsigned>(channel.tx.size()))
+                              : SocketSend(channel.fd, channel.tx.data(), channel.tx.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A full pseudo-terminal: its client has left a whole buffer of
@@ -332,7 +315,8 @@ void ProcessInput(Channel& channel) {
 void ReadChannel(Channel& channel, bool hangUp) {
     std::uint8_t buffer[READ_CHUNK];
     for (;;) {
-        const ssize_t n = read(channel.fd, buffer, sizeof buffer);
+        const ssize_t n = channel.link == Link::SERIAL ? read(channel.fd, buffer, sizeof buffer)
+                                                       : SocketReceive(channel.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // A serial line reads 0 bytes when nothing is waiting; only a hang-up
@@ -352,7 +336,9 @@ void ReadChannel(Channel& channel, bool hangUp) {
 
 void Accept(const Listener& listener) {
     for (;;) {
-        const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        // Each reply goes out as soon as it is written (no Nagle delay): a
+        // split reply really leaves in two segments.
+        const int fd = SocketAccept(listener.fd);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // No descriptor for it: the connection waits in the backlog
@@ -366,10 +352,6 @@ void Accept(const Listener& listener) {
             return;
         }
         g_acceptShortageReported = false;
-        // Each reply goes out as soon as it is written: a split reply really
-        // leaves in two segments.
-        const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         g_channels.push_back({g_nextChannel++, fd, listener.link, RTU_TCP_FRAME_GAP, {}, {}, 0.0, 0, false, false});
     }
 }
@@ -421,13 +403,13 @@ bool OpenLinks(const Options& options, std::vector<std::string>& lines) {
         const int fd = Listen(e, error);
         if (fd < 0) return fail();
         g_listeners.push_back({fd, Link::TCP});
-        lines.push_back("listening on tcp " + SocketName(fd));
+        lines.push_back("listening on tcp " + SocketLocalName(fd));
     }
     for (const Endpoint& e : options.rtuOverTcp) {
         const int fd = Listen(e, error);
         if (fd < 0) return fail();
         g_listeners.push_back({fd, Link::RTU_TCP});
-        lines.push_back("listening on rtu-tcp " + SocketName(fd));
+        lines.push_back("listening on rtu-tcp " + SocketLocalName(fd));
     }
     for (const std::string& device : options.serial) {
         const int fd = SerialOpen(device, options.baud, options.framing, error);
@@ -449,8 +431,8 @@ bool OpenLinks(const Options& options, std::vector<std::string>& lines) {
 
 void CloseAll() {
     for (Channel& c : g_channels)
-        if (c.fd >= 0) close(c.fd);
-    for (const Listener& l : g_listeners) close(l.fd);
+        if (c.fd >= 0) CloseDescriptor(c);
+    for (const Listener& l : g_listeners) SocketClose(l.fd);
     for (int fd : g_heldFds) close(fd);
     g_channels.clear();
     g_listeners.clear();
@@ -463,40 +445,41 @@ void CloseAll() {
 int ServerRun(const Options& options) {
     g_options = &options;
     g_start = std::chrono::steady_clock::now();
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "kavro-sim: cannot create a pipe: %s\n", std::strerror(errno));
+    std::string error;
+    if (!SocketsStart()) {
+        std::fprintf(stderr, "kavro-sim: the system's sockets are not available\n");
         return 1;
     }
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    const int stopFd = StopSignalOpen(error);
+    if (stopFd < 0) {
+        std::fprintf(stderr, "kavro-sim: %s\n", error.c_str());
+        return 1;
+    }
 
     std::vector<std::string> lines;
     if (!OpenLinks(options, lines)) {
         CloseAll();
+        StopSignalClose();
         return 1;
     }
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 
     bool stop = false;
-    std::vector<pollfd> fds;
+    std::vector<Watch> fds;
     while (!stop) {
         fds.clear();
-        fds.push_back({g_signalPipe[0], POLLIN, 0});
+        fds.push_back({stopFd, POLLIN, 0});
         if (g_acceptPausedUntil > 0.0 && Now() >= g_acceptPausedUntil) g_acceptPausedUntil = 0.0;
         // A paused listener stays in the list (positions matter) but is not
-        // watched: a negative descriptor is skipped by poll().
+        // watched: a negative descriptor is skipped by the wait.
         for (const Listener& l : g_listeners) fds.push_back({g_acceptPausedUntil > 0.0 ? -1 : l.fd, POLLIN, 0});
         const std::size_t firstChannel = fds.size();
         for (const Channel& c : g_channels)
             fds.push_back({c.fd, static_cast<short>(POLLIN | (c.tx.empty() ? 0 : POLLOUT)), 0});
-        const int ready = poll(fds.data(), fds.size(), NextTimeout());
+        const int ready = SocketsWait(fds, NextTimeout());
         if (ready < 0 && errno != EINTR) {
-            std::fprintf(stderr, "kavro-sim: poll: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "kavro-sim: poll: %s\n", SocketErrorText().c_str());
             break;
         }
         if (ready > 0) {
@@ -517,8 +500,7 @@ int ServerRun(const Options& options) {
         std::erase_if(g_channels, [](const Channel& c) { return c.fd < 0; });
     }
     CloseAll();
-    close(g_signalPipe[0]);
-    close(g_signalPipe[1]);
+    StopSignalClose();
     return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "sim/state_file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -12,12 +14,17 @@
 
 #include "meter/register_map.h"
 #include "sim/register_model.h"
+#ifdef _WIN32
+#include "platform/paths.h"
+#include "platform/whole_file.h"
+#endif
 
 namespace sim {
 
 namespace {
 constexpr const char* HEADING = "kavro-sim state 1";
 
+#ifndef _WIN32
 bool WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -28,10 +35,15 @@ bool WriteAll(int fd, const std::string& text) {
     }
     return true;
 }
+#endif
 }  // namespace
 
 int StateLoad(const std::string& path, std::string& error) {
+#ifdef _WIN32
+    std::ifstream in(RutaDeTexto(path));
+#else
     std::ifstream in(path);
+#endif
     if (!in) {
         if (errno == ENOENT) return 0;
         error = "cannot read state file " + path + ": " + std::strerror(errno);
@@ -65,6 +77,16 @@ int StateSave(const std::string& path, std::string& error) {
     std::string text = std::string(HEADING) + "\n";
     for (int reg = kavro::REG_CONFIG_PRIMERO; reg <= kavro::REG_CONFIG_ULTIMO; ++reg)
         text += std::to_string(reg) + " " + std::to_string(ModelRegister(reg)) + "\n";
+#ifdef _WIN32
+    // The same temporary file and rename, made by the platform's whole-file
+    // write (which knows Windows' exclusive creation and replacing rename).
+    std::string reason;
+    if (EscribirArchivoEntero(path, text, reason) != 1) {
+        error = "cannot write " + path + ": " + reason;
+        return -1;
+    }
+    return 1;
+#else
     // A fresh temporary file that no one else can have put there (mkstemp
     // creates it exclusively, never through a planted link), in the state
     // file's own folder so that the rename stays on one file system.
@@ -90,6 +112,7 @@ int StateSave(const std::string& path, std::string& error) {
         return -1;
     }
     return 1;
+#endif
 }
 
 }  // namespace sim

@@ -16,6 +16,8 @@
 #include "link/frames.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "lang/language_file.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/socket_api.h"  // Winsock first, then windows.h
 #include "platform/tcp.h"
@@ -74,6 +76,37 @@ TEST(TcpOnWinsock, RefusedConnectionAndUnknownHandle) {
     unsigned int handle = 0;
     EXPECT_EQ(ConnectToTCPServer(&handle, ntohs(a.sin_port), "127.0.0.1", nullptr, nullptr, 2000), TCP_ERROR_CONEXION);
     EXPECT_EQ(ClientTCPRead(12345, Buffer_Rx_Modbus, 4, 10), TCP_ERROR_HANDLE);
+}
+
+// ---- The program's folder ----
+
+// The folder of this test program as Windows names it, in UTF-8.
+std::string FolderFromWindows() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, n);
+    folder.erase(folder.find_last_of(L'\\'));
+    const int size = WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+    utf8.pop_back();
+    return utf8;
+}
+
+// The program finds language.ini beside itself whatever its folder is called:
+// scripts/test_windows runs this test also from a copy in a folder with a
+// non-ASCII name ("KAVRO Medición"), with language.ini beside it.
+TEST(ProgramFolder, RunTimeFilesAreFoundBesideTheProgram) {
+    EXPECT_EQ(ProgramDirectory(), FolderFromWindows());
+    const std::string ini = ProgramFile("language.ini");
+    EXPECT_EQ(ini, FolderFromWindows() + "\\language.ini");
+    EXPECT_EQ(FileExists(ini.c_str(), nullptr), 1) << ini;
+    EXPECT_EQ(DataDirectory(), FolderFromWindows());
+    EXPECT_EQ(Pruv_RutaArchivoIdiomas(), ini);
+    EXPECT_EQ(Pruv_ArchivoIdiomasFalta(), 0);
+    char** table = nullptr;
+    ASSERT_EQ(Pruv_ConstruirTablaIdioma(2, &table), 1);
+    EXPECT_STREQ(table[15], "Energy");
 }
 
 // ---- The settings store in the registry ----
