@@ -153,8 +153,8 @@ int ComprobarCircuitos(const Opciones& o, Conexion& c, const volatile std::sig_a
     for (const int n : o.noUsados) inf.marcas[static_cast<std::size_t>(n - 1)] = Marca::NoUsado;
 
     // The rated currents first: without them nothing can be judged.
-    if (LeerConReenvio(o, c, [&] { return LeerConfigMedidor(c.puerto, c.unidad, inf.config, Telefono, c.tcpPuerto, c.ip.c_str()); }) != 1) {
-        std::fprintf(errores, "kavro-cli: reading the configuration failed: %s\n", ExplicarUltimoFallo().c_str());
+    if (LeerConReenvio(o, c, [&] { return LeerConfigMedidor(*c.enlace, inf.config); }) != 1) {
+        std::fprintf(errores, "kavro-cli: reading the configuration failed: %s\n", ExplicarUltimoFallo(c).c_str());
         return SALIDA_NO_APROBADA;
     }
     inf.archivoConfig = EscribirArchivoConfig(inf.config, CabeceraArchivoConfig(inf.inicio, o.unidad, inf.enlace));
@@ -164,8 +164,8 @@ int ComprobarCircuitos(const Opciones& o, Conexion& c, const volatile std::sig_a
     inf.duracion = ajustes.duracion;
     const bool terminal = isatty(fileno(errores)) == 1;
     LectorCircuitos leer = [&](float* datos, std::string& fallo) {
-        const int r = LeerConReenvio(o, c, [&] { return Pruv_KAVRO_Datos_Total(c.puerto, c.unidad, datos, Telefono, c.tcpPuerto, c.ip.c_str()); });
-        if (r != 1) fallo = ExplicarUltimoFallo();
+        const int r = LeerConReenvio(o, c, [&] { return Pruv_KAVRO_Datos_Total(*c.enlace, datos); });
+        if (r != 1) fallo = ExplicarUltimoFallo(c);
         return r;
     };
     auto progreso = [&](const ProgresoComprobacion& p) {

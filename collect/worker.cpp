@@ -56,8 +56,8 @@ std::string ComoClave(std::string texto) {
 int TrabajarEnlace(const ConfiguracionColector& config, const EnlaceColector& enlace, int primerMedidor, int salida,
                    const volatile std::sig_atomic_t* parar) {
     const char* nombre = enlace.nombre.c_str();
-    cli::AjustarEnlace(enlace.opciones);
     cli::Conexion c{};
+    cli::AjustarEnlace(enlace.opciones, c);
     bool abierto = false;
     double pausa = 0;                         // 0 while the link works
     Reloj::time_point proximoIntento = Reloj::now();
@@ -86,10 +86,11 @@ int TrabajarEnlace(const ConfiguracionColector& config, const EnlaceColector& en
             l.tiempoMs = AhoraMs();
             if (abierto) {
                 c.unidad = static_cast<std::uint8_t>(m.unidad);
+                c.enlace->ajustes.identidad = c.unidad;
                 l.resultado = LeerMedidor(enlace.bloques, c, l.muestras);
                 if (l.resultado < 0) {
                     Anotar(Nivel::Aviso, "link %s: meter %s (unit %d): %s", nombre, m.nombre.c_str(), m.unidad,
-                           ComoClave(cli::ExplicarUltimoFallo()).c_str());
+                           ComoClave(cli::ExplicarUltimoFallo(c)).c_str());
                     // The failure may have left the link dead: it is opened afresh
                     // for the next meter, at once the first time.
                     cli::CerrarEnlace(c);

@@ -27,10 +27,10 @@ bool Parado(const volatile std::sig_atomic_t* parar) { return parar != nullptr &
 
 }  // namespace
 
-LectorCircuitos LectorDelEnlace(int port, std::uint8_t identidad, std::string telefono, int tcpPort, std::string ip) {
-    return [=](float* datos, std::string& fallo) {
-        const int r = Pruv_KAVRO_Datos_Total(port, identidad, datos, telefono.c_str(), tcpPort, ip.c_str());
-        if (r != 1) fallo = DescribirFallo(UltimaTransaccionMedidor());
+LectorCircuitos LectorDelEnlace(Enlace& enlace) {
+    return [&enlace](float* datos, std::string& fallo) {
+        const int r = Pruv_KAVRO_Datos_Total(enlace, datos);
+        if (r != 1) fallo = DescribirFallo(UltimaTransaccionMedidor(enlace));
         return r;
     };
 }

@@ -14,6 +14,8 @@
 #include "commission/thresholds.h"
 #include "meter/config_file.h"
 
+struct Enlace;
+
 namespace kavro {
 
 // One read: fills `datos` (LEN_DATOS_TOTAL values: register_map.h) and
@@ -21,8 +23,9 @@ namespace kavro {
 using LectorCircuitos = std::function<int(float* datos, std::string& fallo)>;
 
 // The reader over the link's register-map operation (Pruv_KAVRO_Datos_Total);
-// a failure names the request and the engine's result code.
-LectorCircuitos LectorDelEnlace(int port, std::uint8_t identidad, std::string telefono, int tcpPort, std::string ip);
+// a failure names the request and the engine's result code. The link must
+// outlive the reader.
+LectorCircuitos LectorDelEnlace(Enlace& enlace);
 
 struct ProgresoComprobacion {
     double transcurrido = 0;  // s
