@@ -6,17 +6,10 @@
 #include <string>
 
 #include "cli/readout.h"
+#include "link/link_open.h"
 #include "meter/register_map.h"
 
 namespace kavro::cli {
-
-// The link settings every operation receives.
-struct Conexion {
-    int puerto;            // below 99 serial, 99 TCP
-    std::uint8_t unidad;
-    int tcpPuerto;         // selects the engine's TCP framing
-    std::string ip;        // the server's host (held here: the options it came from may be gone)
-};
 
 // Reads block `bloque` (one of Bloques()). 1 with `lectura` filled, -1 at the
 // first failed operation (UltimaTransaccionMedidor() tells which request).

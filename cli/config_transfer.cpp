@@ -32,7 +32,7 @@ void Lineas(std::FILE* f, const std::vector<std::string>& lineas, const char* sa
 }
 
 std::string DescribirEnlace(const Opciones& o) {
-    if (o.enlace == Enlace::Tcp) return "tcp " + o.host + ":" + std::to_string(o.puertoTcp);
+    if (o.medio == MedioEnlace::Tcp) return "tcp " + o.host + ":" + std::to_string(o.puertoTcp);
     return "serial " + (o.dispositivo.empty() ? "COM" + std::to_string(o.puertoSerie) : o.dispositivo);
 }
 

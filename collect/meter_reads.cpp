@@ -93,7 +93,7 @@ void Anadir(const Definicion& d, const float* v, int resultado, std::vector<Mues
 
 }  // namespace
 
-int LeerMedidor(const std::vector<std::string>& bloques, const cli::Conexion& c, std::vector<MuestraHistorial>& muestras) {
+int LeerMedidor(const std::vector<std::string>& bloques, const Conexion& c, std::vector<MuestraHistorial>& muestras) {
     int fallo = 1;
     for (const std::string& b : bloques) {
         const Definicion* d = Buscar(b);

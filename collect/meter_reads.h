@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/block_reads.h"
 #include "history/history_store.h"
+#include "link/link_open.h"
 
 namespace kavro::collect {
 
@@ -14,7 +14,7 @@ namespace kavro::collect {
 // ends the read: it and the blocks after it are appended as gaps carrying the
 // failed transaction's result. 1 when every block was read, else that result
 // (negative).
-int LeerMedidor(const std::vector<std::string>& bloques, const cli::Conexion& c, std::vector<MuestraHistorial>& muestras);
+int LeerMedidor(const std::vector<std::string>& bloques, const Conexion& c, std::vector<MuestraHistorial>& muestras);
 
 // The samples of blocks that were not read at all (the link could not be
 // opened): every quantity a gap with `resultado`.

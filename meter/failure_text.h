@@ -1,0 +1,18 @@
+// Why a register-map operation failed, in words, for the programs that log
+// or print it: the engine's result explained, and which request it ended.
+#pragma once
+
+#include <string>
+
+namespace kavro {
+
+// "no reply from the meter, or the request could not be written (-1)",
+// "CRC error in the reply (-2)", ...
+std::string TextoResultado(int resultado);
+// The last failed request of a register-map operation and what the link saw,
+// e.g. "registers 142-207: no reply from the meter ... (-1): no reply". When
+// no usable reply came (no reply, a TCP time-out, a CRC error), `pista` (a
+// hint about the settings, "" for none) is added after "; ".
+std::string TextoUltimoFallo(const std::string& pista = "");
+
+}  // namespace kavro
