@@ -5,9 +5,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "link/link_settings.h"
 #include "platform/whole_file.h"
 
 namespace kavro::collect {
@@ -252,6 +254,29 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             }
         }
         c.enlaces.push_back(std::move(s.enlace));
+    }
+    // One process opens every link: each serial line once, under a port
+    // number of its own.
+    std::set<int> numeros;
+    std::map<std::string, std::string> lineas;  // device or COMn -> link
+    for (EnlaceColector& e : c.enlaces) {
+        if (e.opciones.medio != MedioEnlace::Serie) continue;
+        const std::string serie = e.opciones.dispositivo.empty() ? "COM" + std::to_string(e.opciones.puertoSerie) : e.opciones.dispositivo;
+        if (const auto [otra, nueva] = lineas.emplace(serie, e.nombre); !nueva) {
+            error = nombre + ": links " + otra->second + " and " + e.nombre + " are both on serial " + serie + ": give its meters to one link";
+            return -1;
+        }
+        if (e.opciones.dispositivo.empty()) numeros.insert(e.puertoSerie = e.opciones.puertoSerie);
+    }
+    int libre = 1;
+    for (EnlaceColector& e : c.enlaces) {
+        if (e.opciones.medio != MedioEnlace::Serie || e.opciones.dispositivo.empty()) continue;
+        while (numeros.count(libre)) ++libre;
+        if (libre >= PUERTO_TCP) {
+            error = nombre + ": more serial links than port numbers (1-" + std::to_string(PUERTO_TCP - 1) + ")";
+            return -1;
+        }
+        numeros.insert(e.puertoSerie = libre);
     }
     return 1;
 }

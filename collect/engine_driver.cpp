@@ -91,7 +91,7 @@ private:
         Pruv_Modbus_PausaFinalDiferida(PausaDiferida(enlace_.opciones) ? 1 : 0);
         DescripcionEnlace d = enlace_.opciones;
         d.unidad = unidad_;
-        return AbrirEnlaceDescrito(d, c_, motivo);
+        return AbrirEnlaceDescrito(d, c_, motivo, enlace_.puertoSerie);
     }
 
     const EnlaceColector& enlace_;

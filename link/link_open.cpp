@@ -9,9 +9,6 @@
 
 namespace {
 constexpr int COLA_SERIE = 4096;
-// A device given by path is opened under this port number; the engine then
-// addresses it by number like any other serial port.
-constexpr int PUERTO_DISPOSITIVO = 1;
 }  // namespace
 
 TiemposModbus TiemposDeDescripcion(const DescripcionEnlace& d, int intentos) {
@@ -37,7 +34,7 @@ TiemposModbus TiemposDeDescripcion(const DescripcionEnlace& d) { return TiemposD
 // last transaction costs none.
 bool PausaDiferida(const DescripcionEnlace& d) { return d.pausa && *d.pausa < TIEMPOS_MODBUS.pausa; }
 
-int AbrirEnlaceDescrito(const DescripcionEnlace& d, Conexion& c, std::string& error) {
+int AbrirEnlaceDescrito(const DescripcionEnlace& d, Conexion& c, std::string& error, int puertoDispositivo) {
     Identidad = static_cast<std::uint8_t>(d.unidad);
     Velocidad = d.baudios;
     Modo = d.modo;
@@ -65,7 +62,7 @@ int AbrirEnlaceDescrito(const DescripcionEnlace& d, Conexion& c, std::string& er
             Puerto = d.puertoSerie;
             r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops, 0, IP);
         } else {
-            Puerto = PUERTO_DISPOSITIVO;
+            Puerto = puertoDispositivo;
             r = OpenComConfig(Puerto, d.dispositivo.c_str(), Velocidad, Paridad, Bits, Stops, COLA_SERIE, COLA_SERIE);
         }
         if (r < 0) {

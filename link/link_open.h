@@ -25,8 +25,14 @@ TiemposModbus TiemposDeDescripcion(const DescripcionEnlace& d);
 // next transaction (link/engine.h, Pruv_Modbus_PausaFinalDiferida).
 bool PausaDiferida(const DescripcionEnlace& d);
 
+// A serial device given by path is opened under this port number unless the
+// caller gives another; the engine then addresses it by number like any other
+// serial port.
+constexpr int PUERTO_DISPOSITIVO = 1;
+
 // Opens the link `d` names and fills the link globals and `c`. 1, or -1 with
 // a one-line reason in `error` ("cannot connect to 192.0.2.10:502: ...",
-// "cannot open /dev/ttyUSB0: ...").
-int AbrirEnlaceDescrito(const DescripcionEnlace& d, Conexion& c, std::string& error);
+// "cannot open /dev/ttyUSB0: ..."). A device path is opened under port
+// `puertoDispositivo`.
+int AbrirEnlaceDescrito(const DescripcionEnlace& d, Conexion& c, std::string& error, int puertoDispositivo = PUERTO_DISPOSITIVO);
 void CerrarConexion(const Conexion& c);
