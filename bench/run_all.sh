@@ -4,7 +4,8 @@
 # (kavro-timing-bench), memory after opening and closing every screen
 # (kavro-screens-memory-bench), CPU at rest with every window open and
 # Trends showing a day (kavro-trends-idle-bench) and kavro-cli's `read
-# energy` beside mbpoll (cli_read_bench.sh). Exits non-zero when a benchmark fails or misses its
+# energy` beside mbpoll (cli_read_bench.sh), and how fast Ctrl-C ends kavro-cli in a reply wait
+# (cli_ctrl_c_bench.sh). Exits non-zero when a benchmark fails or misses its
 # target. Run on a quiet machine: a build or a test run beside it shows in
 # the timings.
 #
@@ -28,4 +29,7 @@ if command -v mbpoll > /dev/null; then
 else
   echo "skipped: mbpoll is not installed (Debian: mbpoll)"
 fi
+echo
+echo "== Ctrl-C ending kavro-cli in a reply wait"
+bench/cli_ctrl_c_bench.sh "$build" || missed=1
 exit "$missed"

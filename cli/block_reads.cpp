@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "link/link_settings.h"
 #include "meter/configuration.h"
 #include "meter/measurements.h"
 #include "meter/register_map.h"
@@ -39,7 +38,7 @@ void Salidas(const ConfSalidas& s, Lectura& l) {
 
 int Temperatura(const Conexion& c, Lectura& l) {
     float v[LEN_TEMPERATURA];
-    if (Pruv_KAVRO_Leer_Temperatura(c.puerto, c.unidad, v, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
+    if (Pruv_KAVRO_Leer_Temperatura(*c.enlace, v) != 1) return -1;
     l.datos.push_back({"temperature", NumeroFloat(v[0]), "degC"});
     // Shown to the reading's own single precision: 31.1 degC is 304.25 K, not 304.250000381.
     l.datos.push_back({"temperature_k", NumeroFloat(static_cast<float>(static_cast<double>(v[0]) + CERO_ABSOLUTO)), "K"});
@@ -48,7 +47,7 @@ int Temperatura(const Conexion& c, Lectura& l) {
 
 int Medidas(const Conexion& c, Lectura& l) {
     float v[LEN_DATOS_TOTAL];
-    if (Pruv_KAVRO_Datos_Total(c.puerto, c.unidad, v, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
+    if (Pruv_KAVRO_Datos_Total(*c.enlace, v) != 1) return -1;
     l.datos.push_back({"voltage", NumeroFloat(v[IDX_TENSION]), "V"});
     l.datos.push_back({"value_140", NumeroFloat(v[IDX_VALOR_140]), ""});
     Tabla(l, {{"current", "A"}, {"power", "kW"}});
@@ -58,10 +57,10 @@ int Medidas(const Conexion& c, Lectura& l) {
 
 // Both blocks per circuit, and (energy) each block's sum, added in circuit
 // order in single precision as the energy screen does.
-int DosBloques(int (*op)(int, std::uint8_t, float*, const char*, int, const char*), const char* nombre, const char* unidad1,
+int DosBloques(int (*op)(::Enlace&, float*), const char* nombre, const char* unidad1,
                bool totales, const Conexion& c, Lectura& l) {
     float v[LEN_ENERGIA];
-    if (op(c.puerto, c.unidad, v, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
+    if (op(*c.enlace, v) != 1) return -1;
     const std::string n = nombre;
     Tabla(l, {{n + "_1", unidad1}, {n + "_2", ""}});
     float suma1 = 0.0f, suma2 = 0.0f;
@@ -79,7 +78,7 @@ int DosBloques(int (*op)(int, std::uint8_t, float*, const char*, int, const char
 
 int MaximosMinimos(const Conexion& c, Lectura& l) {
     float v[LEN_MAXMIN];
-    if (Pruv_KAVRO_LeerMaximosMinimos_Total(c.puerto, c.unidad, v, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
+    if (Pruv_KAVRO_LeerMaximosMinimos_Total(*c.enlace, v) != 1) return -1;
     l.datos.push_back({"voltage_max", NumeroFloat(v[IDX_TENSION_MAX]), "V"});
     l.datos.push_back({"voltage_min", NumeroFloat(v[IDX_TENSION_MIN]), "V"});
     Tabla(l, {{"current_max", "A"}, {"power_max", "kW"}, {"current_min", "A"}, {"power_min", "kW"}});
@@ -94,9 +93,9 @@ int MaximosMinimos(const Conexion& c, Lectura& l) {
 int Estado(const Conexion& c, Lectura& l) {
     ConfSalidas salidas;
     EstadoDigital entradas, estadoSalidas;
-    if (Pruv_KAVRO_Leer_Salidas(c.puerto, c.unidad, salidas, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
-    if (Pruv_KAVRO_LeerEstado_DI(c.puerto, c.unidad, entradas, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
-    if (Pruv_KAVRO_LeerEstado_D0(c.puerto, c.unidad, estadoSalidas, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
+    if (Pruv_KAVRO_Leer_Salidas(*c.enlace, salidas) != 1) return -1;
+    if (Pruv_KAVRO_LeerEstado_DI(*c.enlace, entradas) != 1) return -1;
+    if (Pruv_KAVRO_LeerEstado_D0(*c.enlace, estadoSalidas) != 1) return -1;
     // Output n closed is bit n-1 of the first byte; input n is bit n-1.
     for (int n = 1; n <= 2; ++n) {
         l.datos.push_back({"output_" + std::to_string(n), Texto((estadoSalidas[0] >> (n - 1)) & 1 ? "closed" : "open"), ""});
@@ -114,11 +113,11 @@ int Configuracion(const Conexion& c, Lectura& l) {
     ConfDemanda demanda;
     ConfBasica basica;
     ConfAlarma alarma;
-    if (Pruv_KAVRO_Conf_CT(c.puerto, c.unidad, ct, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
-    if (Pruv_KAVRO_Leer_Salidas(c.puerto, c.unidad, salidas, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
-    if (Pruv_KAVRO_Conf_Demanda(c.puerto, c.unidad, demanda, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
-    if (Pruv_KAVRO_Conf_Basica(c.puerto, c.unidad, basica, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
-    if (Pruv_KAVRO_Leer_Conf_Alarm(c.puerto, c.unidad, alarma, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
+    if (Pruv_KAVRO_Conf_CT(*c.enlace, ct) != 1) return -1;
+    if (Pruv_KAVRO_Leer_Salidas(*c.enlace, salidas) != 1) return -1;
+    if (Pruv_KAVRO_Conf_Demanda(*c.enlace, demanda) != 1) return -1;
+    if (Pruv_KAVRO_Conf_Basica(*c.enlace, basica) != 1) return -1;
+    if (Pruv_KAVRO_Leer_Conf_Alarm(*c.enlace, alarma) != 1) return -1;
     Salidas(salidas, l);
     // Demand 1-5 are slots 0, 1, 3, 4, 5; Basic 1-3 slots 0-2.
     int n = 1;
@@ -157,8 +156,8 @@ int LeerBloqueMedidor(const std::string& bloque, const Conexion& c, Lectura& lec
 int LeerMuestra(const Conexion& c, Muestra& m) {
     float datos[LEN_DATOS_TOTAL];
     float energia[LEN_ENERGIA];
-    if (Pruv_KAVRO_Datos_Total(c.puerto, c.unidad, datos, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
-    if (Pruv_KAVRO_Energia(c.puerto, c.unidad, energia, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) return -1;
+    if (Pruv_KAVRO_Datos_Total(*c.enlace, datos) != 1) return -1;
+    if (Pruv_KAVRO_Energia(*c.enlace, energia) != 1) return -1;
     m.tension = datos[IDX_TENSION];
     for (int k = 1; k <= CIRCUITOS; ++k) {
         m.corriente[k - 1] = datos[IdxCorriente(k)];

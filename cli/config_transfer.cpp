@@ -11,7 +11,7 @@
 #include "cli/commands.h"
 #include "cli/csv_log.h"
 #include "cli/errors.h"
-#include "link/link_settings.h"
+#include "link/link.h"
 #include "meter/config_file.h"
 #include "meter/config_transfer.h"
 #include "platform/whole_file.h"
@@ -22,8 +22,8 @@ namespace {
 // Every record the Configuration screen reads, in its order. 1, or -1 with
 // the failed request in `motivo`.
 int LeerConfiguracion(const Conexion& c, ConfigMedidor& config, std::string& motivo) {
-    if (LeerConfigMedidor(c.puerto, c.unidad, config, Telefono, c.tcpPuerto, c.ip.c_str()) == 1) return 1;
-    motivo = ExplicarUltimoFallo();
+    if (LeerConfigMedidor(*c.enlace, config) == 1) return 1;
+    motivo = ExplicarUltimoFallo(c);
     return -1;
 }
 
@@ -114,9 +114,9 @@ int ImportarConfiguracion(const Opciones& o, const Conexion& c, std::FILE* salid
     for (int g = 0; g < NUM_GRUPOS_CONFIG; ++g) {
         const auto grupo = static_cast<GrupoConfig>(g);
         if (!GrupoDifiere(actual, nueva, grupo)) continue;
-        if (EscribirGrupoConfig(c.puerto, c.unidad, actual, nueva, grupo, Telefono, c.tcpPuerto, c.ip.c_str()) != 1) {
+        if (EscribirGrupoConfig(*c.enlace, actual, nueva, grupo) != 1) {
             fallido = grupo;
-            motivo = ExplicarUltimoFallo();
+            motivo = ExplicarUltimoFallo(c);
             break;
         }
         escritos.push_back(NombreGrupoConfig(grupo));

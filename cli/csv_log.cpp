@@ -137,7 +137,8 @@ std::string FilaHueco(const std::string& marcaTiempo) {
 }
 
 int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const volatile std::sig_atomic_t* parar,
-              std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir, ResumenRegistro* resumen) {
+              std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir, ResumenRegistro* resumen,
+              const std::function<std::string()>& explicar) {
     const bool salidaEstandar = r.archivo == "-";
     const std::string nombre = salidaEstandar ? "standard output" : r.archivo;
     int fd = STDOUT_FILENO;
@@ -213,7 +214,7 @@ int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const
         if (!abierto && reabrir) abierto = reabrir(motivo) == 1;
         if (abierto || !reabrir) {
             leida = leer(m) == 1;
-            if (!leida) motivo = ExplicarUltimoFallo();
+            if (!leida && explicar) motivo = explicar();
         }
         // A read cut short by Ctrl-C is neither a failure nor a gap.
         if (!leida && *parar) break;

@@ -72,8 +72,9 @@ constexpr std::size_t FILAS_RETENIDAS_MAXIMAS = 3600;
 // were any.
 // Result: 0 every read and write succeeded, 1 some read or write failed or
 // the file could not be opened.
+// `explicar` (when given) says why the last read failed.
 int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const volatile std::sig_atomic_t* parar,
               std::FILE* errores, const std::function<int(std::string& motivo)>& reabrir = {},
-              ResumenRegistro* resumen = nullptr);
+              ResumenRegistro* resumen = nullptr, const std::function<std::string()>& explicar = {});
 
 }  // namespace kavro::cli

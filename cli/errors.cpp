@@ -5,8 +5,8 @@
 
 namespace kavro::cli {
 
-std::string ExplicarResultado(int resultado) { return TextoResultado(resultado); }
+std::string ExplicarResultado(const ::Enlace& enlace, int resultado) { return TextoResultado(enlace, resultado); }
 
-std::string ExplicarUltimoFallo() { return TextoUltimoFallo(PistaDeEnmarcado()); }
+std::string ExplicarUltimoFallo(const Conexion& c) { return TextoUltimoFallo(*c.enlace, PistaDeEnmarcado(*c.traza)); }
 
 }  // namespace kavro::cli

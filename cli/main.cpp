@@ -15,8 +15,8 @@
 #include "cli/link_open.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "link/link.h"
 #include "platform/arguments.h"
-#include "platform/live_wait.h"
 #include "platform/ui.h"
 
 namespace {
@@ -31,10 +31,10 @@ extern "C" void AlInterrumpir(int) { parar = 1; }
 // Ctrl-C (and for the log SIGTERM) ends the command at once: the link's
 // waits are cut short, so that its summary follows within a few hundredths
 // of a second even in the middle of a 10 s reply wait.
-void InterrumpirConCtrlC(bool tambienSigterm) {
+void InterrumpirConCtrlC(bool tambienSigterm, Enlace& enlace) {
     std::signal(SIGINT, AlInterrumpir);
     if (tambienSigterm) std::signal(SIGTERM, AlInterrumpir);
-    EsperaViva_Cancelar(&parar);
+    enlace.cancelacion = &parar;
 }
 
 // The link's pop-ups (a server that closed the connection) say nothing the
@@ -65,8 +65,8 @@ int main(int argc, char* argv[]) {
     UI_SetPopupHook(SinVentanas);
     if (o.comando == Comando::Puertos) return ListarPuertos(stdout, stderr) == 1 ? 0 : SALIDA_FALLO;
 
-    AjustarEnlace(o);
     Conexion c{};
+    AjustarEnlace(o, c);
     std::string error;
     // An unattended logger may start before its gateway or adapter: it opens
     // the link itself, and keeps trying, from its first read on.
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     case Comando::Leer: {
         Lectura l;
         if (LeerBloqueMedidor(o.bloque, c, l) != 1) {
-            std::fprintf(stderr, "kavro-cli: reading %s failed: %s\n", o.bloque.c_str(), ExplicarUltimoFallo().c_str());
+            std::fprintf(stderr, "kavro-cli: reading %s failed: %s\n", o.bloque.c_str(), ExplicarUltimoFallo(c).c_str());
             salida = SALIDA_FALLO;
         } else {
             const std::string texto = Formatear(l, o.formato);
@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
         break;
     }
     case Comando::Registrar: {
-        InterrumpirConCtrlC(true);
+        InterrumpirConCtrlC(true, *c.enlace);
         Registro r{o.salida, o.intervalo, o.cuenta.value_or(0), o.duracion};
         r.enlaceAbierto = false;
         // A failed read may have left the link dead (connection closed,
@@ -100,13 +100,13 @@ int main(int argc, char* argv[]) {
             return AbrirEnlace(o, c, motivo);
         };
         auto leer = [&](Muestra& m) { return LeerConReenvio(o, c, [&] { return LeerMuestra(c, m); }); };
-        salida = Registrar(r, leer, &parar, stderr, reabrir);
+        salida = Registrar(r, leer, &parar, stderr, reabrir, nullptr, [&] { return ExplicarUltimoFallo(c); });
         break;
     }
     case Comando::ConfigExportar: salida = ExportarConfiguracion(o, c, stdout, stderr) == 1 ? 0 : SALIDA_FALLO; break;
     case Comando::ConfigImportar: salida = ImportarConfiguracion(o, c, stdout, stderr) == 1 ? 0 : SALIDA_FALLO; break;
     case Comando::Explorar:
-        InterrumpirConCtrlC(false);
+        InterrumpirConCtrlC(false, *c.enlace);
         salida = ExplorarUnidades(o, c, &parar, stdout, stderr) == 1 ? 0 : SALIDA_FALLO;
         break;
     case Comando::Puertos:

@@ -8,7 +8,7 @@
 #include "cli/link_open.h"
 #include "cli/readout.h"
 #include "link/engine.h"
-#include "link/link_settings.h"
+#include "link/link.h"
 #include "meter/block_io.h"
 #include "meter/decode.h"
 #include "meter/register_map.h"
@@ -21,14 +21,11 @@ constexpr int INTENTOS_POR_UNIDAD = 1;
 
 // A unit that answers the temperature request is a KAVRO meter; its
 // temperature and voltage say which one it is on the bench.
-std::string Identidad(const Conexion& c, std::uint8_t unidad) {
+std::string Identidad(const Conexion& c) {
+    ::Enlace& e = *c.enlace;
     std::string t = "KAVRO meter";
-    if (LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip.c_str()) == 1) {
-        t += ", temperature " + NumeroFloat(FloatRespuesta(Buffer_Rx_Modbus, 0)).texto + " degC";
-    }
-    if (LeerBloque(c.puerto, unidad, REG_TENSION, Telefono, c.tcpPuerto, c.ip.c_str()) == 1) {
-        t += ", voltage " + NumeroFloat(FloatRespuesta(Buffer_Rx_Modbus, 0)).texto + " V";
-    }
+    if (LeerBloque(e, REG_TEMPERATURA) == 1) t += ", temperature " + NumeroFloat(FloatRespuesta(e.rx, 0)).texto + " degC";
+    if (LeerBloque(e, REG_TENSION) == 1) t += ", voltage " + NumeroFloat(FloatRespuesta(e.rx, 0)).texto + " V";
     return t;
 }
 
@@ -36,7 +33,7 @@ std::string Identidad(const Conexion& c, std::uint8_t unidad) {
 
 int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_atomic_t* parar, std::FILE* salida,
                      std::FILE* errores) {
-    AjustarEspera(o.espera.value_or(ESPERA_POR_UNIDAD), INTENTOS_POR_UNIDAD);
+    AjustarEspera(o, c, o.espera.value_or(ESPERA_POR_UNIDAD), INTENTOS_POR_UNIDAD);
     const bool terminal = isatty(fileno(errores)) == 1;
     const int total = o.ultimaUnidad - o.primeraUnidad + 1;
     int encontradas = 0;
@@ -48,15 +45,18 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
         const auto unidad = static_cast<std::uint8_t>(u);
         // A gateway that drops a used connection just as this unit is asked
         // must not hide it: the request goes once more on a new connection.
-        const int r = LeerConReenvio(o, c, [&] { return LeerBloque(c.puerto, unidad, REG_TEMPERATURA, Telefono, c.tcpPuerto, c.ip.c_str()); });
+        const int r = LeerConReenvio(o, c, [&] {
+            c.enlace->ajustes.identidad = unidad;  // the link reopened keeps the unit of the options
+            return LeerBloque(*c.enlace, REG_TEMPERATURA);
+        });
         if (r != 1 && *parar) break;  // the wait was cut short: nothing known of this unit
-        const UltimaTransaccion t = UltimaTransaccionMedidor();
+        const UltimaTransaccion t = UltimaTransaccionMedidor(*c.enlace);
         std::string linea;
         if (r == 1) {
-            linea = Identidad(c, unidad);
+            linea = Identidad(c);
         } else if (t.resultado == MODBUS_EXCEPCION || t.respuestaAjena) {
             // Something answers at this address, but not as the meter would.
-            linea = "answers, but not as a KAVRO meter: " + ExplicarUltimoFallo();
+            linea = "answers, but not as a KAVRO meter: " + ExplicarUltimoFallo(c);
         }
         if (!linea.empty()) {
             ++encontradas;
@@ -67,7 +67,7 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
         // A gateway that drops the connection for an absent unit (again on
         // the new connection), or during the found unit's identity reads:
         // reconnect and go on, so that the next unit is asked on a live one.
-        if (UltimaTransaccionMedidor().resultado == MODBUS_TCP_CERRADO) {
+        if (UltimaTransaccionMedidor(*c.enlace).resultado == MODBUS_TCP_CERRADO) {
             std::string error;
             CerrarEnlace(c);
             if (AbrirEnlace(o, c, error) != 1) {

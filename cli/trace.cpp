@@ -4,18 +4,11 @@
 #include <ctime>
 
 #include "link/frame_trace.h"
+#include "link/link.h"
 #include "platform/local_time.h"
 
 namespace kavro::cli {
 namespace {
-
-bool observando = false;
-bool imprimir = false;
-bool enTcp = false;
-std::FILE* destino = nullptr;
-int enmarcadoEnviado = TRAMA_RTU;
-int bytesRecibidos = 0;  // since the last frame sent
-int bytesDeEstaPeticion = 0;  // since the last frame sent or the last reply judged
 
 std::string Ahora() {
     const auto t = std::chrono::system_clock::now();
@@ -29,47 +22,52 @@ std::string Ahora() {
     return conMs;
 }
 
-void Observador(int sentido, const unsigned char* bytes, int largo, int enmarcado) {
+void Observador(Traza& t, int sentido, const unsigned char* bytes, int largo, int enmarcado) {
     if (sentido == TRAMA_ENVIADA) {
-        enmarcadoEnviado = enmarcado;
-        bytesRecibidos = 0;
-        bytesDeEstaPeticion = 0;
+        t.enmarcadoEnviado = enmarcado;
+        t.bytesRecibidos = 0;
+        t.bytesDeEstaPeticion = 0;
     } else {
-        bytesRecibidos += largo;
-        bytesDeEstaPeticion += largo;
+        t.bytesRecibidos += largo;
+        t.bytesDeEstaPeticion += largo;
     }
-    if (!imprimir) return;
-    std::fprintf(destino, "%s %s %s  %s\n", Ahora().c_str(), sentido == TRAMA_ENVIADA ? "->" : "<-",
+    if (!t.imprimir) return;
+    std::fprintf(t.destino, "%s %s %s  %s\n", Ahora().c_str(), sentido == TRAMA_ENVIADA ? "->" : "<-",
                  Pruv_TramaHex(bytes, largo).c_str(), Pruv_DescribirTrama(sentido, bytes, largo, enmarcado).c_str());
-    std::fflush(destino);
+    std::fflush(t.destino);
 }
 
 // A transaction that fails before its request goes out (the connection found
 // closed) must not count the previous transaction's reply as its own.
-void AlJuzgar(int) { bytesDeEstaPeticion = 0; }
+void AlJuzgar(Traza& t) { t.bytesDeEstaPeticion = 0; }
 
 }  // namespace
 
-void ObservarEnlace(bool conImpresion, std::FILE* d, bool tcp) {
-    observando = true;
-    imprimir = conImpresion;
-    destino = d;
-    enTcp = tcp;
-    Pruv_FijarObservadorTramas(Observador);
-    Pruv_FijarObservadorResultados(AlJuzgar);
+void ObservarEnlace(::Enlace& enlace, Traza& t, bool conImpresion, std::FILE* d, bool tcp) {
+    t.imprimir = conImpresion;
+    t.destino = d;
+    t.enTcp = tcp;
+    if (t.observando) return;
+    t.observando = true;
+    Traza* traza = &t;
+    Pruv_ObservarTramas(enlace.observadores, [traza](int sentido, const unsigned char* b, int largo, int enmarcado) {
+        Observador(*traza, sentido, b, largo, enmarcado);
+    });
+    Pruv_ObservarResultados(enlace.observadores, [traza](int) { AlJuzgar(*traza); });
 }
 
-bool NadaRecibidoDesdeLaPeticion() { return observando && bytesDeEstaPeticion == 0; }
+bool NadaRecibidoDesdeLaPeticion(const Traza& t) { return t.observando && t.bytesDeEstaPeticion == 0; }
 
-std::string PistaDeEnmarcado() {
-    if (!observando) return "";
+std::string PistaDeEnmarcado(const Traza& t) {
+    const int bytesRecibidos = t.bytesRecibidos;
+    if (!t.observando) return "";
     const std::string vino = bytesRecibidos == 0 ? "nothing came back"
                                                  : std::to_string(bytesRecibidos) + " bytes came back that form no reply";
-    if (!enTcp) {
+    if (!t.enTcp) {
         return vino + (bytesRecibidos == 0 ? "; check the unit address (--unit), the wiring and --baud"
                                            : "; check --baud and --framing (8N1, 8O1, 8E1, 8N2)");
     }
-    if (enmarcadoEnviado == TRAMA_MBAP) return vino + "; if the gateway expects RTU frames over TCP, try --framing rtu";
+    if (t.enmarcadoEnviado == TRAMA_MBAP) return vino + "; if the gateway expects RTU frames over TCP, try --framing rtu";
     return vino + "; if the gateway speaks Modbus TCP, try --framing tcp";
 }
 

@@ -1,10 +1,10 @@
 // The product's link driver: the transaction engine with the link's timing.
-#include <algorithm>
-#include <mutex>
+#include <cstdint>
 
 #include "collect/link_driver.h"
 #include "collect/meter_reads.h"
 #include "link/engine.h"
+#include "link/link.h"
 #include "link/link_open.h"
 #include "link/link_settings.h"
 #include "meter/failure_text.h"
@@ -42,42 +42,36 @@ double PeorTransaccion(const DescripcionEnlace& d, const TiemposModbus& t) {
     return conexion + t.silencioSerieMaximo + escritura + t.pasosRtuTCP * t.pasoEsperaTCP + t.pausa;
 }
 
-// Until each link holds a link value of its own, the engine's link state is
-// the process's: a link takes its turn for a whole open, read and close.
-std::mutex& TurnoMotor() {
-    static std::mutex m;
-    return m;
-}
-
+// The link's own link value: its thread alone uses it, side by side with
+// the other links' threads.
 class ConductorMotor : public ConductorEnlace {
 public:
-    explicit ConductorMotor(const EnlaceColector& enlace) : enlace_(enlace), tiempos_(TiemposDeDescripcion(enlace.opciones)) {}
+    explicit ConductorMotor(const EnlaceColector& enlace) : enlace_(enlace), tiempos_(TiemposDeDescripcion(enlace.opciones)) {
+        Pruv_Modbus_FijarTiempos(motor_, &tiempos_);
+        Pruv_Modbus_PausaFinalDiferida(motor_, PausaDiferida(enlace.opciones) ? 1 : 0);
+    }
+    ~ConductorMotor() override { Cerrar(); }
 
     int Abrir(int unidad, std::string& motivo) override {
-        unidad_ = unidad;
-        // The connection is made inside the read's turn; opening here only
-        // checks that the link can be opened at all.
-        std::lock_guard<std::mutex> turno(TurnoMotor());
-        if (AbrirEnTurno(motivo) != 1) return -1;
-        CerrarConexion(c_);
+        DescripcionEnlace d = enlace_.opciones;
+        d.unidad = unidad;
+        if (AbrirEnlaceDescrito(motor_, d, motivo, enlace_.puertoSerie) != 1) return -1;
+        abierto_ = true;
         return 1;
     }
 
     int Leer(int unidad, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras,
              std::string& motivo) override {
-        unidad_ = unidad;
-        std::lock_guard<std::mutex> turno(TurnoMotor());
-        if (AbrirEnTurno(motivo) != 1) {
-            MuestrasHueco(bloques, MODBUS_SIN_RESPUESTA, muestras);
-            return MODBUS_SIN_RESPUESTA;
-        }
-        const int r = LeerMedidor(bloques, c_, muestras);
-        if (r < 0) motivo = TextoUltimoFallo();
-        CerrarConexion(c_);
+        motor_.ajustes.identidad = static_cast<std::uint8_t>(unidad);
+        const int r = LeerMedidor(bloques, motor_, muestras);
+        if (r < 0) motivo = TextoUltimoFallo(motor_);
         return r;
     }
 
-    void Cerrar() override {}
+    void Cerrar() override {
+        if (abierto_) CerrarEnlaceDescrito(motor_);
+        abierto_ = false;
+    }
 
     double Plazo(const std::vector<std::string>& bloques) const override {
         int n = 0;
@@ -86,18 +80,10 @@ public:
     }
 
 private:
-    int AbrirEnTurno(std::string& motivo) {
-        Pruv_Modbus_FijarTiempos(&tiempos_);
-        Pruv_Modbus_PausaFinalDiferida(PausaDiferida(enlace_.opciones) ? 1 : 0);
-        DescripcionEnlace d = enlace_.opciones;
-        d.unidad = unidad_;
-        return AbrirEnlaceDescrito(d, c_, motivo, enlace_.puertoSerie);
-    }
-
     const EnlaceColector& enlace_;
     TiemposModbus tiempos_;
-    Conexion c_{};
-    int unidad_ = 1;
+    Enlace motor_;
+    bool abierto_ = false;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "link/link_settings.h"
+#include "link/link.h"
 #include "meter/block_io.h"
 #include "meter/configuration.h"
 #include "meter/measurements.h"
@@ -11,7 +11,7 @@
 namespace kavro::collect {
 namespace {
 
-using Lector = int (*)(int, std::uint8_t, float*, const char*, int, const char*);
+using Lector = int (*)(Enlace&, float*);
 
 // Where each block's quantities sit in the operation's array.
 struct Serie {
@@ -32,10 +32,10 @@ int PotenciaMin(int k) { return IdxPotenciaMin(k); }
 // The status block as values: outputs 1-2 (1 closed) at 0-1, inputs 1-4
 // (1 active) at 2-5; bit n-1 of each register's high byte.
 constexpr int LEN_ESTADO = 6;
-int Estado(int port, std::uint8_t identidad, float* v, const char* telefono, int tcpPort, const char* ip) {
+int Estado(Enlace& e, float* v) {
     EstadoDigital salidas, entradas;
-    if (Pruv_KAVRO_LeerEstado_D0(port, identidad, salidas, telefono, tcpPort, ip) != 1) return -1;
-    if (Pruv_KAVRO_LeerEstado_DI(port, identidad, entradas, telefono, tcpPort, ip) != 1) return -1;
+    if (Pruv_KAVRO_LeerEstado_D0(e, salidas) != 1) return -1;
+    if (Pruv_KAVRO_LeerEstado_DI(e, entradas) != 1) return -1;
     for (int n = 0; n < 2; ++n) v[n] = static_cast<float>((salidas[0] >> n) & 1);
     for (int n = 0; n < 4; ++n) v[2 + n] = static_cast<float>((entradas[0] >> n) & 1);
     return 1;
@@ -93,7 +93,7 @@ void Anadir(const Definicion& d, const float* v, int resultado, std::vector<Mues
 
 }  // namespace
 
-int LeerMedidor(const std::vector<std::string>& bloques, const Conexion& c, std::vector<MuestraHistorial>& muestras) {
+int LeerMedidor(const std::vector<std::string>& bloques, Enlace& enlace, std::vector<MuestraHistorial>& muestras) {
     int fallo = 1;
     for (const std::string& b : bloques) {
         const Definicion* d = Buscar(b);
@@ -103,12 +103,12 @@ int LeerMedidor(const std::vector<std::string>& bloques, const Conexion& c, std:
             continue;
         }
         std::vector<float> v(static_cast<std::size_t>(d->largo), NAN);
-        if (d->leer(c.puerto, c.unidad, v.data(), Telefono, c.tcpPuerto, c.ip.c_str()) == 1) {
+        if (d->leer(enlace, v.data()) == 1) {
             Anadir(*d, v.data(), 1, muestras);
             continue;
         }
         // A reply that did not carry the block counts as no answer.
-        const int r = UltimaTransaccionMedidor().resultado;
+        const int r = UltimaTransaccionMedidor(enlace).resultado;
         fallo = r < 0 ? r : -1;
         Anadir(*d, nullptr, fallo, muestras);
     }

@@ -4,10 +4,13 @@
 //   port >= 99, TCP 502  Modbus TCP (MBAP header, no CRC)
 //   port >= 99, other    RTU frames, CRC included, over the TCP connection
 // It drives the tray indicator and, when asked, reports failures to the
-// operator. It blocks until the transaction ends.
+// operator. It blocks until the transaction ends. Everything it keeps
+// between transactions is the link's (link/link.h).
 #pragma once
 
 struct TiemposModbus;
+struct Enlace;
+struct DestinoEnlace;
 
 // Results of Pruv_Transmitir_Modbus.
 enum ResultadoModbus {
@@ -22,17 +25,25 @@ enum ResultadoModbus {
     // any other negative value: the TCP read error code
 };
 
-// Shared request and reply buffers of the link: every register-map operation
-// builds its request in the first and receives its reply in the second.
+// Size of a link's request and reply buffers (Enlace::tx, Enlace::rx).
 constexpr int TAM_BUFFER_MODBUS = 304;
-extern unsigned char Buffer_Tx_Modbus[TAM_BUFFER_MODBUS];
-extern unsigned char Buffer_Rx_Modbus[TAM_BUFFER_MODBUS];
+// The main window's link's buffers.
+extern unsigned char (&Buffer_Tx_Modbus)[TAM_BUFFER_MODBUS];
+extern unsigned char (&Buffer_Rx_Modbus)[TAM_BUFFER_MODBUS];
 
+// One transaction on `enlace` to `destino` (its port, framing and server).
 // request: the request without CRC (room for 2 more bytes); requestLength: 6
 // for reads, 7 + data bytes for writes. reply: receives the reply from its unit
 // address on. expected: size figure for function codes 14 and 20 only (reads
 // pass 2 x registers, writes 8). showErrors: 1 reports failures to the
-// operator, 0 silent. On 1 the caller decodes the reply from byte 3 on.
+// operator, 0 silent. On 1 the caller decodes the reply from byte 3 on. The
+// result and its detail are also left in enlace.ultimo.
+int Transmitir(Enlace& enlace, const DestinoEnlace& destino, unsigned char* request, int requestLength,
+               unsigned char* reply, int expected, int showErrors);
+// The same to the link's own settings (DestinoDe, link/link.h).
+int Transmitir(Enlace& enlace, unsigned char* request, int requestLength, unsigned char* reply, int expected,
+               int showErrors);
+// The same on the main window's link, to the settings given.
 int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
                            int showErrors, const char* telefono, int tcpPort, const char* serverAddress);
 
@@ -44,7 +55,7 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
 // line the transaction fails with MODBUS_ERROR_CRC. A TCP reply that arrives
 // in pieces is joined before it is judged; RTU frames over TCP have their CRC
 // checked as on the serial line. The reply buffer must hold TAM_BUFFER_MODBUS
-// bytes. Pruv_DetalleTransaccion (link/transaction_detail.h) tells what
+// bytes. The link's last detail (link/transaction_detail.h) tells what
 // happened: no reply, or a reply that did not match, and how.
 //
 // RTU frames carry no transaction identifier, so a reply that comes after its
@@ -73,18 +84,22 @@ int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, 
 // time-out), a damaged probe answer as a damaged reply.
 
 // ---- For kavro-cli (--timeout, scan), benchmarks and tests: the window never calls these
+// (each without a link: the main window's link's)
 // Sets the pause after failed attempts and at the end of every transaction,
 // and the Modbus TCP pause after writing, to `seconds` (0 removes them).
+void Pruv_Modbus_FijarPausas(Enlace& enlace, double seconds);
 void Pruv_Modbus_FijarPausas(double seconds);
 // Replaces the whole timing table (link/timing.h); nullptr restores the
 // product's timing, TIEMPOS_MODBUS.
+void Pruv_Modbus_FijarTiempos(Enlace& enlace, const TiemposModbus* tiempos);
 void Pruv_Modbus_FijarTiempos(const TiemposModbus* tiempos);
 
 // Called when a link opens (link/link_control.h): the line of that port (any
 // port from PUERTO_TCP up: the TCP link) starts in step.
-void Pruv_Modbus_EnlaceAbierto(int port);
+void Pruv_Modbus_EnlaceAbierto(Enlace& enlace, int port);
 // 1: the pause that ends a successful transaction is kept before the next
 // transaction instead (measured from the end of the last one), so that the
 // last transaction of a command costs no pause; 0 (the default): the pause
 // ends every transaction. For kavro-cli with pauses the user shortened.
+void Pruv_Modbus_PausaFinalDiferida(Enlace& enlace, int activa);
 void Pruv_Modbus_PausaFinalDiferida(int activa);

@@ -6,9 +6,6 @@
 
 namespace {
 
-ObservadorTramaPtr observador = nullptr;
-ObservadorResultadoPtr observadorResultados = nullptr;
-
 constexpr int BIT_EXCEPCION = 0x80;
 constexpr int MBAP_CABECERA = 7;  // transaction, protocol, length, unit
 
@@ -43,12 +40,6 @@ std::string Pdu(int sentido, const unsigned char* p, int largo) {
 }
 
 }  // namespace
-
-void Pruv_FijarObservadorTramas(ObservadorTramaPtr o) { observador = o; }
-
-void Pruv_ObservarTrama(int sentido, const unsigned char* bytes, int largo, int enmarcado) {
-    if (observador != nullptr && bytes != nullptr && largo > 0) observador(sentido, bytes, largo, enmarcado);
-}
 
 const char* Pruv_NombreExcepcion(int codigo) {
     switch (codigo) {
@@ -89,10 +80,4 @@ std::string Pruv_TramaHex(const unsigned char* bytes, int largo) {
         s += t;
     }
     return s;
-}
-
-void Pruv_FijarObservadorResultados(ObservadorResultadoPtr o) { observadorResultados = o; }
-
-void Pruv_ObservarResultado(int resultado) {
-    if (observadorResultados) observadorResultados(resultado);
 }

@@ -1,10 +1,12 @@
-// Watching the frames on the link: the transaction engine hands every frame
-// it sends and every piece it receives to one observer (a plain function
-// pointer, none by default), and the decoding helpers turn a frame into one
+// Watching the frames on a link: the transaction engine hands every frame
+// it sends and every piece it receives to the link's frame observers
+// (link/link_observers.h), and the decoding helpers turn a frame into one
 // line of text. For kavro-cli's --trace and the window's traffic monitor.
 #pragma once
 
 #include <string>
+
+struct Enlace;
 
 enum SentidoTrama { TRAMA_ENVIADA, TRAMA_RECIBIDA };
 enum EnmarcadoTrama {
@@ -15,9 +17,12 @@ enum EnmarcadoTrama {
 // sentido: SentidoTrama; enmarcado: EnmarcadoTrama. Received bytes come as
 // they arrive: a reply may come in several pieces, and bytes that are no
 // reply at all are passed on too.
+// Called by the engine: tells the link's frame observers; nothing without bytes.
+void Pruv_ObservarTrama(Enlace& enlace, int sentido, const unsigned char* bytes, int largo, int enmarcado);
+// The main window's link's one observer slot (a plain function pointer, none
+// by default; nullptr removes it), and the frames told to that link.
 using ObservadorTramaPtr = void (*)(int sentido, const unsigned char* bytes, int largo, int enmarcado);
-void Pruv_FijarObservadorTramas(ObservadorTramaPtr observador);  // nullptr: none
-// Called by the engine; does nothing without an observer or without bytes.
+void Pruv_FijarObservadorTramas(ObservadorTramaPtr observador);
 void Pruv_ObservarTrama(int sentido, const unsigned char* bytes, int largo, int enmarcado);
 
 // What the engine made of a transaction's reply, told to a second observer
@@ -40,9 +45,11 @@ enum ResultadoTrama {
     RESULTADO_SONDA,
     RESULTADO_EN_PASO,
 };
+// Called by the engine: tells the link's result observers.
+void Pruv_ObservarResultado(Enlace& enlace, int resultado);
+// The main window's link's one result observer slot (nullptr: none).
 using ObservadorResultadoPtr = void (*)(int resultado);
-void Pruv_FijarObservadorResultados(ObservadorResultadoPtr observador);  // nullptr: none
-// Called by the engine; does nothing without an observer.
+void Pruv_FijarObservadorResultados(ObservadorResultadoPtr observador);
 void Pruv_ObservarResultado(int resultado);
 
 // The standard name of a Modbus exception code: 2 -> "ILLEGAL DATA ADDRESS";

@@ -11,5 +11,11 @@ extern const char* const ICONO_RECIBIENDO; // "trffc_b.ico" receiving
 extern const char* const ICONO_ENVIANDO;   // "trffc_c.ico" sending
 extern const char* const ICONO_ERROR;      // "trffc_d.ico" error
 
+struct Enlace;
+
 enum EstadoIndicador { INDICADOR_REPOSO, INDICADOR_ENVIANDO, INDICADOR_RECIBIENDO, INDICADOR_ERROR };
+// The engine's step on the link: its state (link/link_state.h), and the tray
+// icon when the link shows there (the window's link).
+void Pruv_Indicador(Enlace& enlace, EstadoIndicador estado);
+// The same on the main window's link.
 void Pruv_Indicador(EstadoIndicador estado);

@@ -7,6 +7,7 @@
 #include "lang/text_table.h"
 
 #include "link/engine.h"
+#include "link/link.h"
 #include "link/link_settings.h"
 #include "link/link_state.h"
 #include "platform/clock.h"
@@ -56,23 +57,6 @@ bool leerDireccion(int panel) {
     std::memcpy(IP, campo, largo + 1);
     return true;
 }
-
-// The server of the TCP connection, for reopening it; and whether it must be
-// reopened before the next RTU-over-TCP request.
-std::string servidorAbierto;  // the caller's server text, whatever its length
-unsigned short puertoAbierto = 0;
-bool caducada = false;
-
-// The settings of the last serial opening, for opening the device again after
-// it went away; and whether it did, and when it was last looked for.
-struct AperturaSerie {
-    int port = 0;
-    long baud = 0;
-    int parity = 0, dataBits = 8, stopBits = 1;
-    bool perdida = false;
-    double ultimoIntento = 0.0;  // Timer()
-};
-AperturaSerie serie;
 
 }  // namespace
 
@@ -128,97 +112,100 @@ void KAVRO_Comunicaciones_On_Off(int panelPrincipal) {
     atenuarAjustes(panelPrincipal, 1);
 }
 
-int Pruv_Abrir_Puerto(unsigned int port, int baud, int dataBits, int parity, int stopBits, unsigned short tcpPort,
-                      const char* server) {
+int Pruv_Abrir_Puerto(Enlace& e, unsigned int port, int baud, int dataBits, int parity, int stopBits,
+                      unsigned short tcpPort, const char* server) {
+    const EsperaViva_CancelacionDelEnlace cancelable(e.cancelacion);
     int r;
     if (port < static_cast<unsigned>(PUERTO_TCP)) {
-        serie = AperturaSerie{};
-        serie.port = static_cast<int>(port);
-        serie.baud = baud;
-        serie.parity = parity;
-        serie.dataBits = dataBits;
-        serie.stopBits = stopBits;
-        r = OpenComConfig(serie.port, "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
+        e.serie = AperturaSerie{};
+        e.serie.port = static_cast<int>(port);
+        e.serie.baud = baud;
+        e.serie.parity = parity;
+        e.serie.dataBits = dataBits;
+        e.serie.stopBits = stopBits;
+        r = OpenComConfig(e.serie.port, "", baud, parity, dataBits, stopBits, QUEUE_SERIE, QUEUE_SERIE);
     } else {
-        Contador_TCP = 1;
-        TCP_Rx_Status = 0;
-        TCP_Bytes_Rx = 0;
-        caducada = false;
-        servidorAbierto = server ? server : "";
-        puertoAbierto = tcpPort;
+        e.tcp.contador = 1;
+        e.tcp.rxEstado = 0;
+        e.tcp.bytesRx = 0;
+        e.tcp.caducada = false;
+        e.tcp.servidor = server ? server : "";
+        e.tcp.puerto = tcpPort;
         // Connecting can take its whole time-out: the window stays alive meanwhile.
         EsperaViva_Inicio();
-        r = ConnectToTCPServer(&TCP_handle, tcpPort, server, Pruv_TCP_Cliente, nullptr, 0);
+        r = ConnectToTCPServer(&e.tcp.handle, tcpPort, server, Pruv_TCP_Cliente, &e, 0);
         EsperaViva_Fin();
     }
-    if (r >= 0) Pruv_Modbus_EnlaceAbierto(static_cast<int>(std::min(port, static_cast<unsigned>(PUERTO_TCP))));
-    Pruv_Enlace_Abierto(r >= 0);
+    if (r >= 0) Pruv_Modbus_EnlaceAbierto(e, static_cast<int>(std::min(port, static_cast<unsigned>(PUERTO_TCP))));
+    Pruv_Enlace_Abierto(e, r >= 0);
     return r;
 }
 
-int Pruv_Cerrar_Puerto(int port) {
+int Pruv_Cerrar_Puerto(Enlace& e, int port) {
     if (port < PUERTO_TCP) {
-        serie.perdida = false;
+        e.serie.perdida = false;
         CloseCom(port);
     } else {
-        caducada = false;
-        DisconnectFromTCPServer(TCP_handle);
+        e.tcp.caducada = false;
+        DisconnectFromTCPServer(e.tcp.handle);
     }
-    Pruv_Enlace_Abierto(false);
+    Pruv_Enlace_Abierto(e, false);
     return 0;
 }
 
-void Pruv_TCP_MarcarCaducada() { caducada = true; }
+void Pruv_TCP_MarcarCaducada(Enlace& e) { e.tcp.caducada = true; }
 
-void Pruv_Serie_MarcarPerdida(int port) {
-    if (port != serie.port) return;
-    serie.perdida = true;
-    serie.ultimoIntento = Timer();
+void Pruv_Serie_MarcarPerdida(Enlace& e, int port) {
+    if (port != e.serie.port) return;
+    e.serie.perdida = true;
+    e.serie.ultimoIntento = Timer();
 }
 
-int Pruv_Serie_RecuperarSiPerdida(int port, double intervalo) {
-    if (!serie.perdida || port != serie.port) return 1;
-    EsperaViva_Pausa(serie.ultimoIntento + intervalo - Timer());
-    const int r = OpenComConfig(port, "", serie.baud, serie.parity, serie.dataBits, serie.stopBits, QUEUE_SERIE,
-                                QUEUE_SERIE);
-    serie.ultimoIntento = Timer();
+int Pruv_Serie_RecuperarSiPerdida(Enlace& e, int port, double intervalo) {
+    if (!e.serie.perdida || port != e.serie.port) return 1;
+    EsperaViva_Pausa(e.serie.ultimoIntento + intervalo - Timer());
+    const int r = OpenComConfig(port, "", e.serie.baud, e.serie.parity, e.serie.dataBits, e.serie.stopBits,
+                                QUEUE_SERIE, QUEUE_SERIE);
+    e.serie.ultimoIntento = Timer();
     if (r < 0) return r;
-    serie.perdida = false;
+    e.serie.perdida = false;
     return 1;
 }
 
-int Pruv_TCP_RenovarSiCaducada() {
-    if (!caducada) return 1;
-    DisconnectFromTCPServer(TCP_handle);
-    Contador_TCP = 1;
-    TCP_Rx_Status = 0;
-    TCP_Bytes_Rx = 0;
-    const int r = ConnectToTCPServer(&TCP_handle, puertoAbierto, servidorAbierto.c_str(), Pruv_TCP_Cliente, nullptr, 0);
+int Pruv_TCP_RenovarSiCaducada(Enlace& e) {
+    if (!e.tcp.caducada) return 1;
+    DisconnectFromTCPServer(e.tcp.handle);
+    e.tcp.contador = 1;
+    e.tcp.rxEstado = 0;
+    e.tcp.bytesRx = 0;
+    const int r = ConnectToTCPServer(&e.tcp.handle, e.tcp.puerto, e.tcp.servidor.c_str(), Pruv_TCP_Cliente, &e, 0);
     if (r < 0) return r;
-    caducada = false;
+    e.tcp.caducada = false;
     return TCP_REABIERTA;
 }
 
-int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void*) {
+int Pruv_TCP_Cliente(unsigned int handle, int eventType, int, void* callbackData) {
+    if (!callbackData) return 0;
+    Enlace& e = *static_cast<Enlace*>(callbackData);
     switch (eventType) {
     case TCP_DATAREADY: {
         unsigned char datos[255];
         const int n = ClientTCPRead(handle, datos, sizeof datos, 0);
         if (n < 0) {
-            TCP_Rx_Status = n;
+            e.tcp.rxEstado = n;
         } else {
-            std::memcpy(Buffer_Rx_TCP, datos, static_cast<std::size_t>(n));
-            TCP_Bytes_Rx = n;
-            TCP_Rx_Status = 1;
+            std::memcpy(e.tcp.bufferRx, datos, static_cast<std::size_t>(n));
+            e.tcp.bytesRx = n;
+            e.tcp.rxEstado = 1;
         }
         break;
     }
     case TCP_DISCONNECT:
         // A closed connection stays closed until the operator switches the
         // link off and on; it is not reopened as a stale one would be.
-        caducada = false;
-        TCP_Rx_Status = 2;
-        Pruv_Enlace_CerradoPorElServidor();
+        e.tcp.caducada = false;
+        e.tcp.rxEstado = 2;
+        Pruv_Enlace_CerradoPorElServidor(e);
         MessagePopup(TITULO_TCP, TEXTO_SERVIDOR_CERRO);
         break;
     default: break;

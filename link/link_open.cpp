@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/link.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "platform/serial.h"
@@ -34,46 +35,47 @@ TiemposModbus TiemposDeDescripcion(const DescripcionEnlace& d) { return TiemposD
 // last transaction costs none.
 bool PausaDiferida(const DescripcionEnlace& d) { return d.pausa && *d.pausa < TIEMPOS_MODBUS.pausa; }
 
-int AbrirEnlaceDescrito(const DescripcionEnlace& d, Conexion& c, std::string& error, int puertoDispositivo) {
-    Identidad = static_cast<std::uint8_t>(d.unidad);
-    Velocidad = d.baudios;
-    Modo = d.modo;
-    Bits = d.bits;
-    Paridad = d.paridad;
-    Stops = d.stops;
-    Telefono[0] = '\0';
+int AbrirEnlaceDescrito(Enlace& e, const DescripcionEnlace& d, std::string& error, int puertoDispositivo) {
+    AjustesEnlace& a = e.ajustes;
+    a.identidad = static_cast<std::uint8_t>(d.unidad);
+    a.velocidad = d.baudios;
+    a.modo = d.modo;
+    a.bits = d.bits;
+    a.paridad = d.paridad;
+    a.stops = d.stops;
+    a.telefono[0] = '\0';
+    a.puertoDeTrama = 0;
     int r = 0;
     if (d.medio == MedioEnlace::Tcp) {
-        Puerto = PUERTO_TCP;
-        // The window's address field holds 15 characters; a host may be a
-        // longer name or an IPv6 literal, which the connection resolves. A
-        // host IP cannot hold is left out of it rather than cut short.
-        std::snprintf(IP, sizeof IP, "%s", d.host.size() < sizeof IP ? d.host.c_str() : "");
-        TCP_Puerto = d.puertoTcp;
-        r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops,
-                              static_cast<unsigned short>(TCP_Puerto), d.host.c_str());
+        a.puerto = PUERTO_TCP;
+        // The address field holds 15 characters; a host may be a longer name
+        // or an IPv6 literal, which the connection resolves (and the link
+        // keeps whole). A host the field cannot hold is left out of it rather
+        // than cut short.
+        std::snprintf(a.ip, sizeof a.ip, "%s", d.host.size() < sizeof a.ip ? d.host.c_str() : "");
+        a.tcpPuerto = d.puertoTcp;
+        a.puertoDeTrama = PuertoDeTrama(d);
+        r = Pruv_Abrir_Puerto(e, static_cast<unsigned>(a.puerto), a.velocidad, a.bits, a.paridad, a.stops,
+                              static_cast<unsigned short>(a.tcpPuerto), d.host.c_str());
         // An IPv6 address is written in brackets before its port.
         const std::string servidor = d.host.find(':') == std::string::npos ? d.host : "[" + d.host + "]";
         if (r < 0) error = "cannot connect to " + servidor + ":" + std::to_string(d.puertoTcp) + ": " + GetTCPErrorString(r);
     } else {
-        IP[0] = '\0';
-        TCP_Puerto = 0;
+        a.ip[0] = '\0';
+        a.tcpPuerto = 0;
         if (d.dispositivo.empty()) {
-            Puerto = d.puertoSerie;
-            r = Pruv_Abrir_Puerto(static_cast<unsigned>(Puerto), Velocidad, Bits, Paridad, Stops, 0, IP);
+            a.puerto = d.puertoSerie;
+            r = Pruv_Abrir_Puerto(e, static_cast<unsigned>(a.puerto), a.velocidad, a.bits, a.paridad, a.stops, 0, a.ip);
         } else {
-            Puerto = puertoDispositivo;
-            r = OpenComConfig(Puerto, d.dispositivo.c_str(), Velocidad, Paridad, Bits, Stops, COLA_SERIE, COLA_SERIE);
+            a.puerto = puertoDispositivo;
+            r = OpenComConfig(a.puerto, d.dispositivo.c_str(), a.velocidad, a.paridad, a.bits, a.stops, COLA_SERIE, COLA_SERIE);
         }
         if (r < 0) {
             const std::string nombre = d.dispositivo.empty() ? "COM" + std::to_string(d.puertoSerie) : d.dispositivo;
             error = "cannot open " + nombre + ": " + GetRS232ErrorString(r);
         }
     }
-    if (r < 0) return -1;
-    const bool tcp = d.medio == MedioEnlace::Tcp;
-    c = Conexion{Puerto, Identidad, tcp ? PuertoDeTrama(d) : 0, tcp ? d.host : std::string(IP)};
-    return 1;
+    return r < 0 ? -1 : 1;
 }
 
-void CerrarConexion(const Conexion& c) { Pruv_Cerrar_Puerto(c.puerto); }
+void CerrarEnlaceDescrito(Enlace& e) { Pruv_Cerrar_Puerto(e, e.ajustes.puerto); }

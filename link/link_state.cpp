@@ -1,49 +1,42 @@
 #include "link/link_state.h"
 
-#include "link/transaction_detail.h"
+#include "link/link.h"
 
 namespace {
 
-EstadoDelEnlace estado;
-ObservadorEnlace observador = nullptr;
-
-void avisar() {
-    if (observador) observador();
-}
+void avisar(const Enlace& e) { Pruv_AvisarEstado(e.observadores, e.estado); }
 
 }  // namespace
 
-const EstadoDelEnlace& Pruv_Estado_Enlace() { return estado; }
+const EstadoDelEnlace& Pruv_Estado_Enlace(const Enlace& e) { return e.estado; }
 
-void Pruv_Enlace_Abierto(bool abierto) {
-    estado = EstadoDelEnlace{};
-    estado.abierto = abierto;
-    avisar();
+void Pruv_Enlace_Abierto(Enlace& e, bool abierto) {
+    e.estado = EstadoDelEnlace{};
+    e.estado.abierto = abierto;
+    avisar(e);
 }
 
-void Pruv_Enlace_CerradoPorElServidor() {
-    estado.cerradoPorElServidor = true;
-    avisar();
+void Pruv_Enlace_CerradoPorElServidor(Enlace& e) {
+    e.estado.cerradoPorElServidor = true;
+    avisar(e);
 }
 
-void Pruv_Enlace_Paso(EstadoIndicador paso) {
+void Pruv_Enlace_Paso(Enlace& e, EstadoIndicador paso) {
     const bool enviada = paso == INDICADOR_RECIBIENDO;
-    if (estado.paso == paso && estado.peticionEnviada == enviada) return;
-    estado.paso = paso;
-    estado.peticionEnviada = enviada;
-    avisar();
+    if (e.estado.paso == paso && e.estado.peticionEnviada == enviada) return;
+    e.estado.paso = paso;
+    e.estado.peticionEnviada = enviada;
+    avisar(e);
 }
 
-void Pruv_Enlace_PeticionEnviada() {
-    if (estado.peticionEnviada) return;
-    estado.peticionEnviada = true;
-    avisar();
+void Pruv_Enlace_PeticionEnviada(Enlace& e) {
+    if (e.estado.peticionEnviada) return;
+    e.estado.peticionEnviada = true;
+    avisar(e);
 }
 
-void Pruv_Enlace_Resultado(int resultado) {
-    estado.ultimoResultado = resultado;
-    estado.ultimoDetalle = Pruv_DetalleTransaccion();
-    avisar();
+void Pruv_Enlace_Resultado(Enlace& e, int resultado) {
+    e.estado.ultimoResultado = resultado;
+    e.estado.ultimoDetalle = e.ultimo.detalle;
+    avisar(e);
 }
-
-void Pruv_Enlace_Observar(ObservadorEnlace o) { observador = o; }

@@ -1,25 +1,18 @@
 #include "link/quiet_line.h"
 
 #include <algorithm>
-#include <map>
 
+#include "link/link.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 
-namespace {
+void Pruv_Serie_MarcarLinea(Enlace& e, int port) { e.lineasEnDuda[port] = Timer(); }
 
-// Marked ports and the time of their mark.
-std::map<int, double> marcas;
-
-}  // namespace
-
-void Pruv_Serie_MarcarLinea(int port) { marcas[port] = Timer(); }
-
-void Pruv_Serie_EsperarSilencio(int port, double silencio, double maximo) {
-    const auto it = marcas.find(port);
-    if (it == marcas.end()) return;
+void Pruv_Serie_EsperarSilencio(Enlace& e, int port, double silencio, double maximo) {
+    const auto it = e.lineasEnDuda.find(port);
+    if (it == e.lineasEnDuda.end()) return;
     double ultimo = it->second;
-    marcas.erase(it);
+    e.lineasEnDuda.erase(it);
     const double inicio = Timer();
     FlushInQ(port);
     unsigned char byte;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "link/frame_trace.h"
 #include "link/frames.h"
 #include "link/transaction_detail.h"
 
@@ -48,7 +47,7 @@ int buscarMbap(const PeticionTCP& p, RecepcionTCP& r, unsigned char* reply) {
             return j == RESPUESTA_VALIDA ? MODBUS_OK : MODBUS_EXCEPCION;
         }
         r.detalle = detalle;
-        Pruv_ObservarResultado(RESULTADO_AJENA);  // a reply to another request, dropped
+        ++r.ajenas;  // a reply to another request, dropped
         descartarInicio(r, total);
     }
 }
@@ -82,7 +81,7 @@ int buscarRtu(const PeticionTCP& p, RecepcionTCP& r, unsigned char* reply) {
             return MODBUS_EXCEPCION;
         }
         r.detalle = j == RESPUESTA_EXCEPCION ? DETALLE_EXCEPCION : detalle;
-        Pruv_ObservarResultado(RESULTADO_AJENA);  // a reply to another request, dropped
+        ++r.ajenas;  // a reply to another request, dropped
         descartarInicio(r, total);
     }
 }
@@ -146,6 +145,7 @@ int Pruv_LargoTramaIntacta(const unsigned char* bytes, int largo) {
 void Pruv_RecepcionIniciar(RecepcionTCP& r) {
     r.largo = 0;
     r.detalle = DETALLE_SIN_RESPUESTA;
+    r.ajenas = 0;
 }
 
 void Pruv_RecepcionAnadir(RecepcionTCP& r, const unsigned char* datos, int n) {

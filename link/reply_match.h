@@ -53,6 +53,7 @@ struct RecepcionTCP {
     unsigned char bytes[TAM_RECEPCION_TCP];
     int largo = 0;
     int detalle = 0;  // DETALLE_SIN_RESPUESTA until a frame has been passed over
+    int ajenas = 0;   // frames passed over as replies to other requests, for the caller to tell and reset
 };
 
 // Starts a wait afresh.

@@ -1,12 +1,10 @@
 #include "link/transaction_detail.h"
 
-namespace {
-int ultimo = DETALLE_NINGUNO;
-}  // namespace
+#include "link/link.h"
 
-int Pruv_DetalleTransaccion() { return ultimo; }
+int Pruv_DetalleTransaccion(const Enlace& e) { return e.ultimo.detalle; }
 
-void Pruv_FijarDetalleTransaccion(int detalle) { ultimo = detalle; }
+void Pruv_FijarDetalleTransaccion(Enlace& e, int detalle) { e.ultimo.detalle = detalle; }
 
 const char* Pruv_TextoDetalle(int detalle) {
     switch (detalle) {

@@ -27,11 +27,22 @@ enum DetalleTransaccion {
     DETALLE_DISPOSITIVO_PERDIDO,   // the serial device has gone (unplugged or removed)
 };
 
-// The detail of the last call of Pruv_Transmitir_Modbus.
+struct Enlace;
+
+// How a link's last transaction ended: the engine's result and its detail.
+// Read from the link itself, right after the call.
+struct FinDeTransaccion {
+    int resultado = 0;              // 0: none yet
+    int detalle = DETALLE_NINGUNO;  // a DetalleTransaccion
+};
+
+// The detail of the link's last transaction.
+int Pruv_DetalleTransaccion(const Enlace& enlace);
+// The detail of the main window's link's last transaction.
 int Pruv_DetalleTransaccion();
 // A fixed English text for a detail, e.g. "reply did not match the request
 // (transaction id)"; never null.
 const char* Pruv_TextoDetalle(int detalle);
 
 // Set by the engine.
-void Pruv_FijarDetalleTransaccion(int detalle);
+void Pruv_FijarDetalleTransaccion(Enlace& enlace, int detalle);

@@ -8,7 +8,18 @@
 
 #include "meter/config_file.h"
 
+struct Enlace;
+struct DestinoEnlace;
+
 namespace kavro {
+
+// Each on a link, to its own settings or to the settings given; in today's
+// form (settings first) on the main window's link.
+int LeerConfigMedidor(Enlace& enlace, ConfigMedidor& config);
+int LeerConfigMedidor(Enlace& enlace, const DestinoEnlace& destino, ConfigMedidor& config);
+int EscribirGrupoConfig(Enlace& enlace, const ConfigMedidor& actual, const ConfigMedidor& nueva, GrupoConfig g);
+int EscribirGrupoConfig(Enlace& enlace, const DestinoEnlace& destino, const ConfigMedidor& actual,
+                        const ConfigMedidor& nueva, GrupoConfig g);
 
 // Reads the rated currents, the outputs, the demand, the basic settings and
 // the alarms. 1 with `config` filled, -1 at the first failed read

@@ -6,10 +6,15 @@
 // first, ascending; the two-byte registers 2052 and 2125 as high-byte field
 // then low-byte field. All return 1 on success, -1 at the first failed
 // transaction (a write's second request is not sent after the first failed).
-// Reads are silent; writes ask the engine to report failures.
+// Reads are silent; writes ask the engine to report failures. Each runs on a
+// link, to its own settings; or, in today's form, on the main window's link to
+// the settings given.
 #pragma once
 
 #include <cstdint>
+
+struct Enlace;
+struct DestinoEnlace;
 
 // Records (slot counts in register_map.h).
 using ConfAlarma = float[3];     // 0 first alarm (tenths), 1 register 2050, 2 second alarm (tenths)
@@ -35,3 +40,33 @@ int Pruv_KAVRO_Guardar_Alarma(int port, std::uint8_t identidad, const unsigned c
 // A circuit number outside 1-33 sends nothing and returns -1.
 int Pruv_KAVRO_Guardar_CT(int port, std::uint8_t identidad, const unsigned char* datos, const char* telefono, int tcpPort, const char* ip);
 int Pruv_KAVRO_Guardar_CT_Total(int port, std::uint8_t identidad, const unsigned char* datos, const char* telefono, int tcpPort, const char* ip);
+
+// On a link, to its own settings.
+int Pruv_KAVRO_LeerEstado_D0(Enlace& enlace, unsigned char* estado);
+int Pruv_KAVRO_LeerEstado_DI(Enlace& enlace, unsigned char* estado);
+int Pruv_KAVRO_Leer_Conf_Alarm(Enlace& enlace, float* registro);
+int Pruv_KAVRO_Conf_Basica(Enlace& enlace, float* registro);
+int Pruv_KAVRO_Conf_CT(Enlace& enlace, float* registro);
+int Pruv_KAVRO_Conf_Demanda(Enlace& enlace, float* registro);
+int Pruv_KAVRO_Leer_Salidas(Enlace& enlace, float* registro);
+int Pruv_KAVRO_Escribir_Config(Enlace& enlace, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_Demanda(Enlace& enlace, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_Config(Enlace& enlace, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_Alarma(Enlace& enlace, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_CT(Enlace& enlace, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_CT_Total(Enlace& enlace, const unsigned char* datos);
+
+// On a link, to the settings given.
+int Pruv_KAVRO_LeerEstado_D0(Enlace& enlace, const DestinoEnlace& destino, unsigned char* estado);
+int Pruv_KAVRO_LeerEstado_DI(Enlace& enlace, const DestinoEnlace& destino, unsigned char* estado);
+int Pruv_KAVRO_Leer_Conf_Alarm(Enlace& enlace, const DestinoEnlace& destino, float* registro);
+int Pruv_KAVRO_Conf_Basica(Enlace& enlace, const DestinoEnlace& destino, float* registro);
+int Pruv_KAVRO_Conf_CT(Enlace& enlace, const DestinoEnlace& destino, float* registro);
+int Pruv_KAVRO_Conf_Demanda(Enlace& enlace, const DestinoEnlace& destino, float* registro);
+int Pruv_KAVRO_Leer_Salidas(Enlace& enlace, const DestinoEnlace& destino, float* registro);
+int Pruv_KAVRO_Escribir_Config(Enlace& enlace, const DestinoEnlace& destino, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_Demanda(Enlace& enlace, const DestinoEnlace& destino, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_Config(Enlace& enlace, const DestinoEnlace& destino, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_Alarma(Enlace& enlace, const DestinoEnlace& destino, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_CT(Enlace& enlace, const DestinoEnlace& destino, const unsigned char* datos);
+int Pruv_KAVRO_Guardar_CT_Total(Enlace& enlace, const DestinoEnlace& destino, const unsigned char* datos);

@@ -4,6 +4,7 @@
 
 #include "link/engine.h"
 #include "link/frame_trace.h"
+#include "link/link.h"
 #include "link/transaction_detail.h"
 #include "meter/block_io.h"
 #include "platform/tcp.h"
@@ -28,7 +29,7 @@ std::string TextoAjena(int detalle) {
 
 }  // namespace
 
-std::string TextoResultado(int resultado) {
+std::string TextoResultado(const Enlace& enlace, int resultado) {
     std::string texto;
     switch (resultado) {
     case MODBUS_OK: texto = "success"; break;
@@ -36,9 +37,9 @@ std::string TextoResultado(int resultado) {
     case MODBUS_ERROR_CRC: texto = "CRC error in the reply"; break;
     case MODBUS_EXCEPCION:
         // The exception reply is in the reply buffer: unit, function | 0x80, code.
-        if (Buffer_Rx_Modbus[1] & 0x80) {
+        if (enlace.rx[1] & 0x80) {
             char t[80];
-            std::snprintf(t, sizeof t, "exception %02X %s from the meter", Buffer_Rx_Modbus[2], Pruv_NombreExcepcion(Buffer_Rx_Modbus[2]));
+            std::snprintf(t, sizeof t, "exception %02X %s from the meter", enlace.rx[2], Pruv_NombreExcepcion(enlace.rx[2]));
             texto = t;
         } else {
             texto = "exception reply from the meter (or no server address)";
@@ -52,19 +53,19 @@ std::string TextoResultado(int resultado) {
     return texto + " (" + std::to_string(resultado) + ")";
 }
 
-std::string TextoUltimoFallo(const std::string& pista) {
-    const UltimaTransaccion& t = UltimaTransaccionMedidor();
+std::string TextoUltimoFallo(const Enlace& enlace, const std::string& pista) {
+    const UltimaTransaccion& t = UltimaTransaccionMedidor(enlace);
     std::string registros = "registers " + std::to_string(t.inicio) + "-" + std::to_string(t.inicio + t.cantidad - 1);
     if (t.cantidad == 1) registros = "register " + std::to_string(t.inicio);
     if (t.respuestaAjena) return registros + ": the reply does not carry the requested registers";
-    const int detalle = Pruv_DetalleTransaccion();
+    const int detalle = Pruv_DetalleTransaccion(enlace);
     // On TCP a reply to another request is dropped and the wait goes on: when
     // the wait then runs out, something did answer, in this framing.
     if (t.resultado == MODBUS_TCP_TIEMPO && RespuestaAjena(detalle)) {
         return registros + ": no matching reply within the TCP wait (" + std::to_string(t.resultado) + "): " +
                TextoAjena(detalle);
     }
-    std::string texto = registros + ": " + TextoResultado(t.resultado);
+    std::string texto = registros + ": " + TextoResultado(enlace, t.resultado);
     // What the link saw, e.g. a reply that did not answer the request.
     if (detalle != DETALLE_NINGUNO) texto += std::string(": ") + Pruv_TextoDetalle(detalle);
     // No usable reply: say what came back, and which setting may be wrong.

@@ -4,6 +4,7 @@
 
 #include "link/engine.h"
 #include "meter/block_io.h"
+#include "link/window_link.h"
 #include "meter/decode.h"
 #include "meter/register_map.h"
 
@@ -36,15 +37,20 @@ constexpr BloqueMedida DEMANDA[] = {{REG_DEMANDA_1, IdxBloque1(1)}, {REG_DEMANDA
 
 // Each block's values fill the array from its index as soon as it arrives,
 // so a failure leaves the earlier blocks fresh and the rest untouched.
-int LeerMedidas(std::span<const BloqueMedida> bloques, int port, std::uint8_t identidad, float* valores,
-                const char* telefono, int tcpPort, const char* ip) {
+int LeerMedidas(std::span<const BloqueMedida> bloques, Enlace& e, const DestinoEnlace& d, float* valores) {
     for (const BloqueMedida& b : bloques) {
-        if (LeerBloque(port, identidad, b.bloque, telefono, tcpPort, ip) != 1) return -1;
+        if (LeerBloque(e, d, b.bloque) != 1) return -1;
         for (int i = 0; i < b.bloque.cantidad / REGISTROS_POR_VALOR; ++i) {
-            valores[b.indice + i] = FloatRespuesta(Buffer_Rx_Modbus, i);
+            valores[b.indice + i] = FloatRespuesta(e.rx, i);
         }
     }
     return 1;
+}
+
+// Today's form: the main window's link, to the settings given.
+int LeerMedidas(std::span<const BloqueMedida> bloques, int port, std::uint8_t identidad, float* valores,
+                const char* telefono, int tcpPort, const char* ip) {
+    return LeerMedidas(bloques, EnlaceDeLaVentana(), DestinoEnlace{port, identidad, telefono, tcpPort, ip}, valores);
 }
 
 }  // namespace
@@ -71,3 +77,13 @@ int Pruv_KAVRO_LeerMaximosMinimos_Total(int port, std::uint8_t identidad, float*
 int Pruv_KAVRO_Demanda_Actual(int port, std::uint8_t identidad, float* valores, const char* telefono, int tcpPort, const char* ip) {
     return LeerMedidas(kavro::DEMANDA, port, identidad, valores, telefono, tcpPort, ip);
 }
+
+int Pruv_KAVRO_Leer_Temperatura(Enlace& e, float* valores) { return LeerMedidas(kavro::TEMPERATURA, e, DestinoDe(e), valores); }
+
+int Pruv_KAVRO_Datos_Total(Enlace& e, float* valores) { return LeerMedidas(kavro::DATOS_TOTAL, e, DestinoDe(e), valores); }
+
+int Pruv_KAVRO_Energia(Enlace& e, float* valores) { return LeerMedidas(kavro::ENERGIA, e, DestinoDe(e), valores); }
+
+int Pruv_KAVRO_LeerMaximosMinimos_Total(Enlace& e, float* valores) { return LeerMedidas(kavro::MAXIMOS_MINIMOS, e, DestinoDe(e), valores); }
+
+int Pruv_KAVRO_Demanda_Actual(Enlace& e, float* valores) { return LeerMedidas(kavro::DEMANDA, e, DestinoDe(e), valores); }

@@ -11,7 +11,8 @@
 // and close requests are held back, until the busy stretch is over.
 //
 // Without an installed interface (the command-line program, headless tests)
-// every call here is a plain wait.
+// every call here is a plain wait; so it is on every thread but the one that
+// installed the interface: the busy stretches are counted per thread.
 //
 // A program without a window may also have the waits cut short: once the
 // flag given to EsperaViva_Cancelar is non-zero (set from a signal handler,
@@ -46,8 +47,22 @@ constexpr double ESPERA_VIVA_PASO = 0.015;  // s
 // every ESPERA_VIVA_PASO; returns early only when the waits are cancelled.
 void EsperaViva_Pausa(double seconds);
 
-// The flag that cancels the link's waits (nullptr: they are never cancelled,
-// as in the window). Read only, never reset here.
+// The flag that cancels the calling thread's waits (nullptr: they are never
+// cancelled, as in the window). Read only, never reset here.
 void EsperaViva_Cancelar(const volatile std::sig_atomic_t* bandera);
 // True once that flag is non-zero.
 bool EsperaViva_Cancelada();
+
+// A link's own flag (when it has one) in force for the calling thread's waits
+// while the value lives: the link's transaction or opening under way.
+class EsperaViva_CancelacionDelEnlace {
+public:
+    explicit EsperaViva_CancelacionDelEnlace(const volatile std::sig_atomic_t* bandera);
+    ~EsperaViva_CancelacionDelEnlace();
+    EsperaViva_CancelacionDelEnlace(const EsperaViva_CancelacionDelEnlace&) = delete;
+    EsperaViva_CancelacionDelEnlace& operator=(const EsperaViva_CancelacionDelEnlace&) = delete;
+
+private:
+    const volatile std::sig_atomic_t* anterior_;
+    bool puesta_;
+};

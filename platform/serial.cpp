@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/live_wait.h"
 #include "platform/program_name.h"
@@ -28,12 +29,20 @@ struct PuertoSerie {
     bool perdido = false; // its device went away: closed, until opened again
 };
 
+// A port is opened, used and closed by one thread; the table of ports is
+// shared by every thread and held under its lock.
 std::map<int, PuertoSerie>& puertos() {
     static std::map<int, PuertoSerie> tabla;
     return tabla;
 }
+std::mutex& cerrojo() {
+    static std::mutex m;
+    return m;
+}
 
+// A map node stays where it is until the port's own thread erases it.
 PuertoSerie* abierto(int port) {
+    const std::lock_guard<std::mutex> l(cerrojo());
     auto it = puertos().find(port);
     if (it == puertos().end() || !it->second.dispositivo || !it->second.dispositivo->isOpen()) return nullptr;
     return &it->second;
@@ -41,6 +50,7 @@ PuertoSerie* abierto(int port) {
 
 // The code for a port that abierto() does not give.
 int noAbierto(int port) {
+    const std::lock_guard<std::mutex> l(cerrojo());
     auto it = puertos().find(port);
     return it != puertos().end() && it->second.perdido ? SERIE_DISPOSITIVO_PERDIDO : SERIE_PUERTO_CERRADO;
 }
@@ -89,10 +99,9 @@ void filtrarAvisoDeNotificador(QtMsgType tipo, const QMessageLogContext& context
 }
 
 void silenciarAvisoSinAplicacion() {
-    static bool instalado = false;
-    if (instalado || QCoreApplication::instance()) return;
-    instalado = true;
-    manejadorAnterior = qInstallMessageHandler(filtrarAvisoDeNotificador);
+    if (QCoreApplication::instance()) return;
+    static std::once_flag instalado;
+    std::call_once(instalado, [] { manejadorAnterior = qInstallMessageHandler(filtrarAvisoDeNotificador); });
 }
 
 int errorDeApertura(QSerialPort::SerialPortError e) {
@@ -167,15 +176,21 @@ int OpenComConfig(int port, const char* deviceName, long baud, int parity, int d
             sinDispositivo(*d))
             perder(*p);
     }, Qt::QueuedConnection);
+    const std::lock_guard<std::mutex> l(cerrojo());
     puertos()[port].dispositivo = std::move(dispositivo);
     return 0;
 }
 
 int CloseCom(int port) {
-    auto it = puertos().find(port);
-    if (it == puertos().end()) return SERIE_PUERTO_CERRADO;
-    if (it->second.dispositivo) it->second.dispositivo->close();
-    puertos().erase(it);
+    std::unique_ptr<QSerialPort> dispositivo;
+    {
+        const std::lock_guard<std::mutex> l(cerrojo());
+        auto it = puertos().find(port);
+        if (it == puertos().end()) return SERIE_PUERTO_CERRADO;
+        dispositivo = std::move(it->second.dispositivo);
+        puertos().erase(it);
+    }
+    if (dispositivo) dispositivo->close();
     return 0;
 }
 

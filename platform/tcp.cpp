@@ -4,6 +4,7 @@
 #ifdef QT_CORE_LIB
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #endif
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/live_wait.h"
@@ -19,8 +22,12 @@
 
 namespace {
 
+// Each connection belongs to the thread that made it: only that thread reads,
+// writes and closes it, and its events run there. The table itself is shared
+// by every thread and held under its lock.
 struct Conexion {
     SocketHandle fd = SOCKET_NINGUNO;
+    std::thread::id hilo;
     tcpFuncPtr callback = nullptr;
     void* datos = nullptr;
     bool cerradaPorElPar = false;  // end of stream or reset seen and reported
@@ -34,9 +41,15 @@ std::map<unsigned int, Conexion>& conexiones() {
     static std::map<unsigned int, Conexion> tabla;
     return tabla;
 }
-unsigned int siguienteHandle = 1;
+std::mutex& cerrojo() {
+    static std::mutex m;
+    return m;
+}
+unsigned int siguienteHandle = 1;  // under cerrojo()
 
+// A map node stays where it is until its own thread erases it.
 Conexion* buscar(unsigned int handle) {
+    const std::lock_guard<std::mutex> l(cerrojo());
     auto it = conexiones().find(handle);
     return it == conexiones().end() ? nullptr : &it->second;
 }
@@ -102,13 +115,18 @@ int despachar(unsigned int handle) {
     return 1;
 }
 
+// The calling thread's connections only.
 int esperarYDespachar(int esperaMs) {
     std::vector<SocketPoll> fds;
     std::vector<unsigned int> handles;
-    for (auto& [h, c] : conexiones()) {
-        if (c.cerradaPorElPar || c.despachando) continue;
-        fds.push_back(SocketPoll{c.fd, POLLIN, 0});
-        handles.push_back(h);
+    {
+        const std::lock_guard<std::mutex> l(cerrojo());
+        const std::thread::id yo = std::this_thread::get_id();
+        for (auto& [h, c] : conexiones()) {
+            if (c.hilo != yo || c.cerradaPorElPar || c.despachando) continue;
+            fds.push_back(SocketPoll{c.fd, POLLIN, 0});
+            handles.push_back(h);
+        }
     }
     const int r = Socket_Esperar(fds.data(), fds.size(), esperaMs);
     if (r <= 0) return 0;
@@ -170,13 +188,21 @@ int ConnectToTCPServer(unsigned int* handle, unsigned short port, const char* se
     ::freeaddrinfo(lista);
     if (fd == SOCKET_NINGUNO) return error;
 
-    const unsigned int h = siguienteHandle++;
-    Conexion& c = conexiones()[h];
+    unsigned int h = 0;
+    Conexion* nueva = nullptr;
+    {
+        const std::lock_guard<std::mutex> l(cerrojo());
+        h = siguienteHandle++;
+        nueva = &conexiones()[h];
+    }
+    Conexion& c = *nueva;
     c.fd = fd;
+    c.hilo = std::this_thread::get_id();
     c.callback = callback;
     c.datos = callbackData;
 #ifdef QT_CORE_LIB
-    if (QCoreApplication::instance()) {
+    // On the interface thread only: a link of another thread reads its own events.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         // Inside the interface event loop the socket's events are delivered
         // like any other interface event.
         c.notificador = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
@@ -188,17 +214,18 @@ int ConnectToTCPServer(unsigned int* handle, unsigned short port, const char* se
 }
 
 int DisconnectFromTCPServer(unsigned int handle) {
-    auto it = conexiones().find(handle);
-    if (it == conexiones().end()) return TCP_ERROR_HANDLE;
+    Conexion* c = buscar(handle);
+    if (!c) return TCP_ERROR_HANDLE;
 #ifdef QT_CORE_LIB
-    if (it->second.notificador) {
-        it->second.notificador->setEnabled(false);
+    if (c->notificador) {
+        c->notificador->setEnabled(false);
         // It may be the very notifier whose signal is running.
-        it->second.notificador->deleteLater();
+        c->notificador->deleteLater();
     }
 #endif
-    Socket_Cerrar(it->second.fd);
-    conexiones().erase(it);
+    Socket_Cerrar(c->fd);
+    const std::lock_guard<std::mutex> l(cerrojo());
+    conexiones().erase(handle);
     return 0;
 }
 

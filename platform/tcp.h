@@ -1,7 +1,10 @@
 // TCP client connections by handle, on plain sockets. Incoming data and the
 // peer's close are reported through the connection's event callback, run on
-// the interface thread: from ProcessTCPEvents (TCP events only), and from the
-// interface event loop when the program has one.
+// the thread that made the connection: from ProcessTCPEvents (TCP events of
+// that thread's connections only), and, for connections of the interface
+// thread, from the interface event loop when the program has one. A
+// connection is used by the thread that made it; several threads may each
+// hold their own at once.
 //
 // Error codes are <= -100, so that they never collide with the Modbus
 // engine's results -1..-6, which pass TCP read errors through unchanged.

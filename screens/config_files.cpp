@@ -39,7 +39,7 @@ std::string Unir(const std::vector<std::string>& lineas) {
 }
 
 // "tcp 127.0.0.1:502", "serial COM3": where the configuration was read.
-std::string Enlace() {
+std::string TextoDelEnlace() {
     if (Puerto == PUERTO_TCP) return "tcp " + std::string(IP) + ":" + std::to_string(TCP_Puerto);
     return "serial COM" + std::to_string(Puerto);
 }
@@ -87,7 +87,7 @@ int KAVRO_Exportar_Config(int, int, int event, void*, int, int) {
     const std::string texto = kavro::EscribirArchivoConfig(
         ConfigDelMedidor(),
         kavro::CabeceraArchivoConfig(MarcaTiempo(std::chrono::system_clock::from_time_t(Hora_Config_Leida)),
-                                     Identidad, Enlace()));
+                                     Identidad, TextoDelEnlace()));
     if (elegido != 1 || EscribirArchivoEntero(ruta, texto, motivo) != 1)
         MessagePopup(TITULO_ERROR, (Texto(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta + "\n" + motivo).c_str());
     return 0;

@@ -61,8 +61,11 @@ bool EsperaViva_Ocupado() { return false; }
 void EsperaViva_Atender() {}
 void EsperaViva_Pausa(double seconds) { Delay(seconds); }
 bool EsperaViva_Cancelada() { return false; }  // nobody presses Ctrl-C here
+EsperaViva_CancelacionDelEnlace::EsperaViva_CancelacionDelEnlace(const volatile std::sig_atomic_t*)
+    : anterior_(nullptr), puesta_(false) {}
+EsperaViva_CancelacionDelEnlace::~EsperaViva_CancelacionDelEnlace() = default;
 
-void Pruv_Indicador(EstadoIndicador) {}
+void Pruv_Indicador(Enlace&, EstadoIndicador) {}
 void Pruv_Visualiza_mensaje_de_error(const char* title, const char* message) {
     // Whatever the engine reports must be readable texts.
     (void)std::strlen(title);
@@ -118,8 +121,11 @@ int ProcessTCPEventsWait(double maxSeconds) {
     return 1;
 }
 
-void Pruv_TCP_MarcarCaducada() {}
-int Pruv_TCP_RenovarSiCaducada() { return reapertura ? 1 : TCP_ERROR_CONEXION; }
+void Pruv_TCP_MarcarCaducada(Enlace&) {}
+int Pruv_TCP_RenovarSiCaducada(Enlace&) { return reapertura ? 1 : TCP_ERROR_CONEXION; }
 // The in-memory serial line never goes away.
-void Pruv_Serie_MarcarPerdida(int) {}
-int Pruv_Serie_RecuperarSiPerdida(int, double) { return 1; }
+void Pruv_Serie_MarcarPerdida(Enlace&, int) {}
+int Pruv_Serie_RecuperarSiPerdida(Enlace&, int, double) { return 1; }
+// The in-memory link is always open.
+int Pruv_Abrir_Puerto(Enlace&, unsigned int, int, int, int, int, unsigned short, const char*) { return 0; }
+int Pruv_Cerrar_Puerto(Enlace&, int) { return 0; }

@@ -10,7 +10,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "gui_env.h"
 #include "kavro_uir.h"
@@ -172,6 +176,53 @@ TEST_F(MainWindowLink, ServerClosingKeepsTheToggleOnAndSwitchingOffIsQuiet) {
     Click(panel_, PRINCIPAL_ON_OFF);
     EXPECT_EQ(toggle(), 0);
     EXPECT_EQ(popups.seen().size(), 1u);
+}
+
+// While the window's link waits for a meter that never answers, the window's
+// event loop still runs what is posted to it (paint, the desktop's pings and
+// queries come the same way): each posted call runs well within a second.
+TEST_F(MainWindowLink, EventLoopAnswersWhileTheLinkWaitsForASilentMeter) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--no-reply-first", "1000000"})) << sim.error();
+    fillTcp("127.0.0.1", sim.tcpPort());
+    Click(panel_, PRINCIPAL_ON_OFF);
+    ASSERT_EQ(toggle(), 1);
+    TiemposModbus espera = FastTiming();
+    espera.pasosModbusTCP = 200;  // a 2 s wait
+    Pruv_Modbus_FijarTiempos(&espera);
+
+    std::mutex m;
+    std::vector<double> retrasos;
+    std::atomic<bool> fin{false};
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (!fin) {
+            const double enviado = Timer();
+            QMetaObject::invokeMethod(qApp, [&m, &retrasos, enviado] {
+                const std::lock_guard<std::mutex> l(m);
+                retrasos.push_back(Timer() - enviado);
+            }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    Pruv_Comando_Lectura(1, 3, 0, 2, Buffer_Tx_Modbus);
+    const double inicio = Timer();
+    const int r = Pruv_Transmitir_Modbus(Puerto, Buffer_Tx_Modbus, 6, Buffer_Rx_Modbus, 4, 0, Telefono,
+                                         TCP_PUERTO_MODBUS, IP);
+    const double duracion = Timer() - inicio;
+    std::size_t enLaEspera = 0;
+    {
+        const std::lock_guard<std::mutex> l(m);
+        enLaEspera = retrasos.size();
+    }
+    fin = true;
+    poster.join();
+    kavro_test::Pump(50);
+    EXPECT_EQ(r, MODBUS_TCP_TIEMPO);
+    EXPECT_GE(duracion, 1.9);
+    EXPECT_GE(enLaEspera, 5u) << "posted calls waited for the end of the transaction";
+    const std::lock_guard<std::mutex> l(m);
+    for (double d : retrasos) EXPECT_LT(d, 1.0);
 }
 
 TEST_F(MainWindowLink, IdentityWarningOnEveryCommit) {

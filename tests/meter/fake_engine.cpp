@@ -3,9 +3,13 @@
 #include <bit>
 
 #include "link/engine.h"
+#include "link/link.h"
+#include "link/window_link.h"
 
-unsigned char Buffer_Tx_Modbus[TAM_BUFFER_MODBUS];
-unsigned char Buffer_Rx_Modbus[TAM_BUFFER_MODBUS];
+Enlace& EnlaceDeLaVentana() {
+    static Enlace e;
+    return e;
+}
 
 namespace fake {
 
@@ -29,9 +33,10 @@ void PonerFloat(int registro, float valor) {
 
 }  // namespace fake
 
-int Pruv_Transmitir_Modbus(int port, unsigned char* request, int requestLength, unsigned char* reply, int expected,
-                           int showErrors, const char* telefono, int tcpPort, const char* serverAddress) {
-    fake::Peticion p{port, {request, request + requestLength}, expected, showErrors, telefono, tcpPort, serverAddress};
+int Transmitir(Enlace&, const DestinoEnlace& destino, unsigned char* request, int requestLength, unsigned char* reply,
+               int expected, int showErrors) {
+    fake::Peticion p{destino.puerto, {request, request + requestLength}, expected, showErrors, destino.telefono,
+                     destino.tcpPuerto, destino.servidor};
     fake::peticiones.push_back(p);
     if (auto f = fake::fallos.find(static_cast<int>(fake::peticiones.size())); f != fake::fallos.end()) return f->second;
 
