@@ -8,8 +8,9 @@ Modbus TCP transaction lasts at least 0.15 s after the request is written
 plus 0.15 s at its end, every RTU-over-TCP transaction 0.15 s plus the
 exchange. The floor per link is that bound for the transactions one meter
 read needs (counted in the simulator's request log); the collector should
-reach 90 % of it or better. CPU time (collector and its workers) and resident
-memory (the sum over its processes, sampled mid-run) are reported per meter.
+reach 95 % of it or better. CPU time and resident memory (sampled mid-run) of
+the collector's one process are reported per meter; the goal is 1 MB per meter
+or less with 3 and 8 links of 4 meters.
 
     bench/collect_bench.py [BUILD_DIR] [SECONDS_PER_CASE]
 """
@@ -81,7 +82,7 @@ def run_case(kind, links, meters):
             p.send_signal(signal.SIGTERM)
             p.wait()
         # `after` was taken before the simulators were reaped: it holds the
-        # collector and its workers only.
+        # collector only.
         db = sqlite3.connect(f"{work}/h.sqlite")
         rates = []
         for i in range(links):
@@ -108,9 +109,12 @@ def main():
     print(f"{'framing':8} {'links':>5} {'meters':>6} {'tx/read':>7} {'floor/s':>8} {'reads/s per link':>18} "
           f"{'of floor':>9} {'gaps':>5} {'CPU ms/meter/s':>15} {'RSS KiB/meter':>14}")
     worst = 1.0
+    worst_rss = 0.0
     for kind in ("tcp", "rtu"):
-        for links, meters in ((1, 1), (1, 4), (3, 4)):
+        for links, meters in ((1, 1), (1, 4), (3, 4), (8, 4)):
             rates, per_read, floor, cpu, rss, _ = run_case(kind, links, meters)
+            if links > 1:
+                worst_rss = max(worst_rss, rss / (links * meters))
             # A link reads its meters one after another: the floor is per link.
             link_rate = min(r[0] for r in rates)
             share = link_rate / floor if floor else 0
@@ -118,9 +122,10 @@ def main():
             n = links * meters
             print(f"{kind:8} {links:>5} {meters:>6} {per_read:>7.2f} {floor:>8.3f} {link_rate:>18.3f} "
                   f"{share * 100:>8.1f}% {sum(r[2] for r in rates):>5} {cpu * 1000 / n / SECONDS:>15.2f} {rss / n:>14.0f}")
-    print(f"worst link: {worst * 100:.1f}% of the pauses' floor (target: 90% or better)")
-    print("CPU: the collector and its workers. RSS: the sum over those processes (shared pages counted in each).")
-    return 0 if worst >= 0.9 else 1
+    print(f"worst link: {worst * 100:.1f}% of the pauses' floor (target: 95% or better)")
+    print(f"most memory per meter with several links: {worst_rss:.0f} KiB (goal: 1024 KiB or less)")
+    print("CPU and RSS: the collector's process (a thread per link).")
+    return 0 if worst >= 0.95 and worst_rss <= 1024 else 1
 
 
 if __name__ == "__main__":

@@ -12,34 +12,6 @@
 namespace kavro::cli {
 namespace {
 
-constexpr std::size_t NOMBRE_MAXIMO = 253;  // the longest DNS host name
-
-// HOST, HOST:PORT, an IPv6 literal (more than one colon, no port) or
-// [IPV6]:PORT. The host is checked for form only: the connection resolves it.
-bool PartirServidor(const std::string& v, std::string& host, std::string& puerto) {
-    puerto.clear();
-    if (!v.empty() && v.front() == '[') {
-        const auto cierre = v.find(']');
-        if (cierre == std::string::npos) return false;
-        host = v.substr(1, cierre - 1);
-        const std::string resto = v.substr(cierre + 1);
-        if (!resto.empty() && resto.front() != ':') return false;
-        if (!resto.empty()) puerto = resto.substr(1);
-        if (!resto.empty() && puerto.empty()) return false;
-    } else if (std::count(v.begin(), v.end(), ':') > 1) {
-        host = v;
-    } else {
-        const auto dosPuntos = v.find(':');
-        host = v.substr(0, dosPuntos);
-        if (dosPuntos != std::string::npos) {
-            puerto = v.substr(dosPuntos + 1);
-            if (puerto.empty()) return false;
-        }
-    }
-    const bool imprimible = std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isgraph(c) != 0; });
-    return !host.empty() && host.size() <= NOMBRE_MAXIMO && imprimible;
-}
-
 bool Entero(const std::string& texto, long minimo, long maximo, long& valor) {
     const char* fin = texto.data() + texto.size();
     auto [p, ec] = std::from_chars(texto.data(), fin, valor);
@@ -51,16 +23,6 @@ bool Decimal(const std::string& texto, double& valor) {
     char* fin = nullptr;
     valor = std::strtod(texto.c_str(), &fin);
     return fin == texto.c_str() + texto.size();
-}
-
-// "COM3" / "com3" -> 3; 0 when the text is not a COM port name.
-int NumeroCom(const std::string& texto) {
-    if (texto.size() < 4) return 0;
-    std::string prefijo = texto.substr(0, 3);
-    std::transform(prefijo.begin(), prefijo.end(), prefijo.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    long n = 0;
-    if (prefijo != "COM" || !Entero(texto.substr(3), 1, PUERTO_TCP - 1, n)) return 0;
-    return static_cast<int>(n);
 }
 
 // "5,7,12": circuit numbers 1-33, each once.
@@ -90,13 +52,6 @@ const std::vector<DefinicionOpcion> OPCIONES = {
     {"--notes", true},
 };
 
-struct Modo {
-    const char* nombre;
-    int modo;
-};
-// The main window's four framing choices.
-constexpr Modo MODOS[] = {{"8N1", 0}, {"8O1", 1}, {"8E1", 2}, {"8N2", 3}};
-
 }  // namespace
 
 const std::vector<std::string>& Bloques() {
@@ -104,20 +59,11 @@ const std::vector<std::string>& Bloques() {
     return b;
 }
 
-int PuertoDeTrama(const Opciones& o) {
-    switch (o.tramaTcp) {
-    case TramaTcp::ModbusTcp: return TCP_PUERTO_MODBUS;
-    case TramaTcp::Rtu: return o.puertoTcp == TCP_PUERTO_MODBUS ? 0 : o.puertoTcp;
-    case TramaTcp::PorPuerto: break;
-    }
-    return o.puertoTcp;
-}
-
 Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     Analisis a;
     Opciones& o = a.opciones;
-    std::string framing;
-    bool baudDado = false, formatoDado = false, intervaloDado = false, duracionDada = false, unidadesDadas = false;
+    TextosEnlace enlace;
+    bool formatoDado = false, intervaloDado = false, duracionDada = false, unidadesDadas = false;
     bool comprobacionDada = false;  // an option of commission alone
 
     // Help and version win over everything else on the line: help for the
@@ -149,45 +95,19 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         const std::string& arg = opcion.nombre;
         std::string v;
         long n = 0;
-        if (arg == "--tcp") {
-            v = opcion.valor;
-            if (o.enlace != Enlace::Ninguno) return Fallo(a, "give one link: --tcp or --serial");
-            o.enlace = Enlace::Tcp;
-            std::string puerto;
-            if (!PartirServidor(v, o.host, puerto)) {
-                return Fallo(a, "bad host in --tcp " + v + " (HOST, HOST:PORT, IPV6 or [IPV6]:PORT)");
-            }
-            if (!puerto.empty() && !Entero(puerto, 1, 65535, n)) {
-                return Fallo(a, "bad TCP port in --tcp " + v + " (1-65535)");
-            }
-            if (!puerto.empty()) o.puertoTcp = static_cast<int>(n);
-        } else if (arg == "--serial") {
-            v = opcion.valor;
-            if (o.enlace != Enlace::Ninguno) return Fallo(a, "give one link: --tcp or --serial");
-            if (v.empty()) return Fallo(a, "--serial needs a device or COMn");
-            o.enlace = Enlace::Serie;
-            o.puertoSerie = NumeroCom(v);
-            if (o.puertoSerie == 0) o.dispositivo = v;
+        if (arg == "--tcp" || arg == "--serial") {
+            if (enlace.tcp || enlace.serie) return Fallo(a, "give one link: --tcp or --serial");
+            (arg == "--tcp" ? enlace.tcp : enlace.serie) = opcion.valor;
         } else if (arg == "--baud") {
-            v = opcion.valor;
-            if (!Entero(v, 1, 4000000, n)) return Fallo(a, "bad --baud " + v);
-            o.baudios = static_cast<int>(n);
-            baudDado = true;
+            enlace.baudios = opcion.valor;
         } else if (arg == "--framing") {
-            framing = opcion.valor;
+            enlace.trama = opcion.valor;
         } else if (arg == "--unit") {
-            v = opcion.valor;
-            if (!Entero(v, 0, 255, n)) return Fallo(a, "bad --unit " + v + " (0-255)");
-            o.unidad = static_cast<int>(n);
+            enlace.unidad = opcion.valor;
         } else if (arg == "--timeout") {
-            v = opcion.valor;
-            double s = 0;
-            if (!Decimal(v, s) || s < 0.05 || s > 60) return Fallo(a, "bad --timeout " + v + " (seconds, 0.05-60)");
-            o.espera = s;
+            enlace.espera = opcion.valor;
         } else if (arg == "--pause") {
-            v = opcion.valor;
-            if (!Entero(v, 0, 10000, n)) return Fallo(a, "bad --pause " + v + " (milliseconds, 0-10000)");
-            o.pausa = static_cast<double>(n) / 1000.0;
+            enlace.pausa = opcion.valor;
         } else if (arg == "--trace") {
             o.traza = true;
         } else if (arg == "--format") {
@@ -299,21 +219,11 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     }
 
     if (o.comando == Comando::Puertos) {
-        if (o.enlace != Enlace::Ninguno) return Fallo(a, "ports takes no link");
+        if (enlace.tcp || enlace.serie) return Fallo(a, "ports takes no link");
         return a;
     }
-    if (o.enlace == Enlace::Ninguno) return Fallo(a, "no link given (--tcp HOST[:PORT] or --serial DEVICE|COMn)");
-    if (o.enlace == Enlace::Tcp) {
-        if (baudDado) return Fallo(a, "--baud applies to --serial only");
-        if (framing == "tcp") o.tramaTcp = TramaTcp::ModbusTcp;
-        else if (framing == "rtu") o.tramaTcp = TramaTcp::Rtu;
-        else if (!framing.empty()) return Fallo(a, "bad --framing " + framing + " on TCP (tcp or rtu)");
-    } else if (!framing.empty()) {
-        const auto m = std::find_if(std::begin(MODOS), std::end(MODOS), [&](const Modo& x) { return framing == x.nombre; });
-        if (m == std::end(MODOS)) return Fallo(a, "bad --framing " + framing + " on serial (8N1, 8O1, 8E1 or 8N2)");
-        o.modo = m->modo;
-        Pruv_TramaDeModo(o.modo, &o.bits, &o.paridad, &o.stops);
-    }
+    std::string error;
+    if (AnalizarEnlace(enlace, CAMPOS_OPCIONES, o, error) != 1) return Fallo(a, error);
     return a;
 }
 

@@ -6,26 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "link/link_description.h"
+
 namespace kavro::cli {
 
-enum class Enlace { Ninguno, Tcp, Serie };
 enum class Comando { Ninguno, Leer, Registrar, ConfigExportar, ConfigImportar, Explorar, Puertos, Comprobar };
 enum class Formato { Tabla, Csv, Json };
-// Framing on TCP: by the port rule (502 Modbus TCP, any other RTU over TCP) or forced.
-enum class TramaTcp { PorPuerto, ModbusTcp, Rtu };
-
-struct Opciones {
-    Enlace enlace = Enlace::Ninguno;
-    std::string host;               // --tcp HOST
-    int puertoTcp = 502;            // --tcp HOST:PORT
-    TramaTcp tramaTcp = TramaTcp::PorPuerto;
-    std::string dispositivo;        // --serial DEVICE (a path), empty for COMn
-    int puertoSerie = 0;            // --serial COMn: n
-    int baudios = 9600;
-    int modo = 0;                   // serial framing: 0 8N1, 1 8O1, 2 8E1, 3 8N2
-    int bits = 8, paridad = 0, stops = 1;  // from modo; paridad 0 none, 1 odd, 2 even
-    int unidad = 1;                 // --unit, Modbus identity 0-255
-
+// The link (--tcp, --serial, --baud, --framing, --unit, --timeout, --pause:
+// link/link_description.h), then the command and its options.
+struct Opciones : DescripcionEnlace {
     Comando comando = Comando::Ninguno;
     std::string bloque;             // read BLOCK
     Formato formato = Formato::Tabla;
@@ -44,8 +33,6 @@ struct Opciones {
     std::string sitio;              // --site TEXT
     std::string notas;              // --notes TEXT
 
-    std::optional<double> espera;   // --timeout SECONDS: reply wait per request
-    std::optional<double> pausa;    // --pause MS, in seconds: the quiet time between transactions
     bool traza = false;             // --trace: every frame on standard error
 
     bool ayuda = false;             // --help: print help for `comando` (or the tool) and stop
@@ -65,9 +52,5 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args);
 
 // Help for the tool (Comando::Ninguno) or for one command.
 std::string Ayuda(Comando comando);
-
-// TCP port whose framing the engine should apply: the engine chooses Modbus
-// TCP for 502 and RTU over TCP for any other port.
-int PuertoDeTrama(const Opciones& o);
 
 }  // namespace kavro::cli

@@ -1,75 +1,81 @@
 #include "collect/collector.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "collect/link_thread.h"
 #include "collect/log.h"
+#include "collect/meter_reads.h"
 #include "collect/metrics.h"
 #include "collect/mqtt.h"
 #include "collect/record.h"
-#include "collect/worker.h"
 #include "history/history_store.h"
+#include "link/engine.h"
 
 namespace kavro::collect {
 namespace {
 
 using Reloj = std::chrono::steady_clock;
 constexpr auto PERIODO_RETENCION = std::chrono::hours(1);
+// How long the collector's thread waits for a read or a scrape at a time: the
+// longest a record waits to be stored, and the step of the watch.
+constexpr int ESPERA_MS = 50;
 
-struct Trabajador {
-    pid_t pid = -1;
-    int fd = -1;            // read end of the worker's pipe
-    std::string pendiente;  // part of a line not yet ended
+Reloj::duration Segundos(double s) { return std::chrono::duration_cast<Reloj::duration>(std::chrono::duration<double>(s)); }
+
+// A link's thread as the collector sees it.
+struct HiloEnlace {
+    std::thread hilo;
+    std::shared_ptr<Latido> latido;  // null while no thread runs
     int primerMedidor = 0;
-    Reloj::time_point reinicio{};  // when a dead worker is started again
+    bool colgado = false;            // given up on: its meters are gaps until it ends
+    Reloj::time_point colgadoDesde{}, proximoHueco{};
+    Reloj::time_point reinicio{};    // when a thread is started next
 };
 
-volatile std::sig_atomic_t pararTrabajador = 0;
-extern "C" void AlPararTrabajador(int) { pararTrabajador = 1; }
-
-// Starts the worker of link `e`. The child never returns.
-bool Arrancar(const ConfiguracionColector& config, std::size_t e, Trabajador& t, const std::vector<int>& cerrarEnHijo) {
-    int tubo[2];
-    if (::pipe2(tubo, O_CLOEXEC) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(tubo[0]);
-        ::close(tubo[1]);
+bool Arrancar(const ConfiguracionColector& config, std::size_t e, HiloEnlace& h, const FabricaConductor& fabrica,
+              const std::shared_ptr<ColaLecturas>& cola) {
+    auto latido = std::make_shared<Latido>();
+    TrabajoEnlace t{config.enlaces[e], config.reaperturaMinima, config.reaperturaMaxima, h.primerMedidor, fabrica, cola, latido};
+    try {
+        h.hilo = std::thread(TrabajarEnlace, std::move(t));
+    } catch (const std::system_error& error) {
+        Anotar(Nivel::Error, "link %s: cannot start its thread: %s", config.enlaces[e].nombre.c_str(), error.what());
         return false;
     }
-    if (pid == 0) {
-        // A worker whose collector has vanished stops as if asked to.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        for (int fd : cerrarEnHijo) ::close(fd);
-        ::close(tubo[0]);
-        struct sigaction sa {};
-        sa.sa_handler = AlPararTrabajador;
-        ::sigaction(SIGTERM, &sa, nullptr);
-        ::signal(SIGINT, SIG_IGN);  // Ctrl-C reaches the collector, which stops the workers in order
-        ::signal(SIGPIPE, SIG_IGN);
-        TrabajarEnlace(config, config.enlaces[e], t.primerMedidor, tubo[1], &pararTrabajador);
-        ::_exit(0);
-    }
-    ::close(tubo[1]);
-    t.pid = pid;
-    t.fd = tubo[0];
-    t.pendiente.clear();
+    h.latido = std::move(latido);
     return true;
+}
+
+// Every meter of `enlace` from `primero` on as a gap, or only meter `solo`.
+std::vector<LecturaMedidor> Huecos(const EnlaceColector& enlace, int primero, int solo = -1) {
+    std::vector<LecturaMedidor> r;
+    for (int i = 0; i < static_cast<int>(enlace.medidores.size()); ++i) {
+        if (solo >= 0 && primero + i != solo) continue;
+        LecturaMedidor l;
+        l.medidor = primero + i;
+        l.tiempoMs = AhoraMs();
+        l.resultado = MODBUS_SIN_RESPUESTA;
+        MuestrasHueco(enlace.bloques, l.resultado, l.muestras);
+        r.push_back(std::move(l));
+    }
+    return r;
 }
 
 }  // namespace
 
-int Colectar(const ConfiguracionColector& config, double duracion, volatile std::sig_atomic_t* parar) {
+int Colectar(const ConfiguracionColector& config, double duracion, volatile std::sig_atomic_t* parar,
+             const FabricaConductor& fabrica) {
     FijarNivelRegistro(config.nivel);
     Historial* h = nullptr;
     if (Historial_Abrir(config.historial.c_str(), false, &h) != HISTORIAL_OK) {
@@ -102,22 +108,15 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
     }
 
     Metricas metricas(config);
-    std::vector<Trabajador> trabajadores(config.enlaces.size());
-    std::vector<int> cerrarEnHijo;
-    if (escucha >= 0) cerrarEnHijo.push_back(escucha);
+    auto cola = std::make_shared<ColaLecturas>();
+    std::vector<HiloEnlace> hilos(config.enlaces.size());
     int primero = 0;
     for (std::size_t e = 0; e < config.enlaces.size(); ++e) {
-        trabajadores[e].primerMedidor = primero;
+        hilos[e].primerMedidor = primero;
         primero += static_cast<int>(config.enlaces[e].medidores.size());
+        if (!Arrancar(config, e, hilos[e], fabrica, cola)) hilos[e].reinicio = Reloj::now() + std::chrono::seconds(1);
     }
-    for (std::size_t e = 0; e < trabajadores.size(); ++e) {
-        if (!Arrancar(config, e, trabajadores[e], cerrarEnHijo)) {
-            Anotar(Nivel::Error, "link %s: cannot start its worker", config.enlaces[e].nombre.c_str());
-            trabajadores[e].reinicio = Reloj::now();
-        }
-    }
-    Anotar(Nivel::Info, "collecting from %zu links into %s", trabajadores.size(), config.historial.c_str());
-    // The MQTT client's thread starts after the workers are forked.
+    Anotar(Nivel::Info, "collecting from %zu links into %s", hilos.size(), config.historial.c_str());
     std::string errorMqtt;
     std::unique_ptr<PublicadorMqtt> mqtt = PublicadorMqtt::Crear(config, errorMqtt);
     int salida = 0;
@@ -130,9 +129,8 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
     Reloj::time_point proximaRetencion = inicio;
     long guardadas = 0, fallidas = 0, noGuardadas = 0;
     bool parando = false;
-    auto guardar = [&](const std::string& linea) {
-        LecturaMedidor l;
-        if (DecodificarLectura(linea, l) != 1 || l.medidor < 0 || l.medidor >= static_cast<int>(ids.size())) return;
+    auto guardar = [&](const LecturaMedidor& l) {
+        if (l.medidor < 0 || l.medidor >= static_cast<int>(ids.size())) return;
         metricas.Anotar(l);
         if (mqtt) mqtt->Publicar(l);
         if (l.resultado < 0) ++fallidas;
@@ -146,12 +144,20 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
             Anotar(Nivel::Error, "history %s: %s", config.historial.c_str(), Historial_UltimoError(h));
         }
     };
+    auto guardarHechas = [&] {
+        std::deque<LecturaMedidor> hechas;
+        {
+            std::lock_guard<std::mutex> bloqueo(cola->m);
+            hechas.swap(cola->lecturas);
+        }
+        for (const LecturaMedidor& l : hechas) guardar(l);
+    };
 
     for (;;) {
         if (!parando && (salida != 0 || *parar || (duracion > 0 && Reloj::now() - inicio >= std::chrono::duration<double>(duracion)))) {
             parando = true;
-            for (Trabajador& t : trabajadores)
-                if (t.pid > 0) ::kill(t.pid, SIGTERM);
+            for (HiloEnlace& hilo : hilos)
+                if (hilo.latido) hilo.latido->parar = true;
         }
         if (!parando && config.retencionDias > 0 && Reloj::now() >= proximaRetencion) {
             const auto limite = AhoraMs() - static_cast<std::int64_t>(config.retencionDias * 86400000.0);
@@ -159,49 +165,78 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
                 Anotar(Nivel::Error, "history %s: %s", config.historial.c_str(), Historial_UltimoError(h));
             proximaRetencion = Reloj::now() + PERIODO_RETENCION;
         }
-        std::vector<pollfd> p;
-        for (const Trabajador& t : trabajadores) p.push_back({t.fd, POLLIN, 0});
-        if (escucha >= 0 && !parando) p.push_back({escucha, POLLIN, 0});
+        // A read or a scrape, whichever comes first.
+        if (escucha >= 0 && !parando) {
+            pollfd p{escucha, POLLIN, 0};
+            if (::poll(&p, 1, ESPERA_MS) > 0 && (p.revents & POLLIN)) {
+                const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
+                if (cliente >= 0) AtenderHttp(cliente, metricas);
+            }
+        } else {
+            std::unique_lock<std::mutex> bloqueo(cola->m);
+            cola->hay.wait_for(bloqueo, std::chrono::milliseconds(ESPERA_MS), [&] { return !cola->lecturas.empty(); });
+        }
+        guardarHechas();
+
+        // The watch over the links' threads.
         bool vivos = false;
-        for (const Trabajador& t : trabajadores) vivos = vivos || t.fd >= 0;
-        if (parando && !vivos) break;
-        const int n = ::poll(p.data(), p.size(), 200);
-        if (n < 0 && errno != EINTR) break;
-        for (std::size_t i = 0; n > 0 && i < trabajadores.size(); ++i) {
-            Trabajador& t = trabajadores[i];
-            if (t.fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char b[65536];
-            const ssize_t leidos = ::read(t.fd, b, sizeof b);
-            if (leidos < 0 && errno == EINTR) continue;
-            if (leidos > 0) {
-                t.pendiente.append(b, static_cast<std::size_t>(leidos));
-                for (auto fin = t.pendiente.find('\n'); fin != std::string::npos; fin = t.pendiente.find('\n')) {
-                    guardar(t.pendiente.substr(0, fin));
-                    t.pendiente.erase(0, fin + 1);
+        for (std::size_t e = 0; e < hilos.size(); ++e) {
+            HiloEnlace& hilo = hilos[e];
+            const EnlaceColector& enlace = config.enlaces[e];
+            const char* nombre = enlace.nombre.c_str();
+            if (!hilo.latido) {
+                if (!parando && Reloj::now() >= hilo.reinicio && !Arrancar(config, e, hilo, fabrica, cola))
+                    hilo.reinicio = Reloj::now() + std::chrono::seconds(1);
+                continue;
+            }
+            Latido& latido = *hilo.latido;
+            if (latido.terminado) {
+                hilo.hilo.join();
+                if (hilo.colgado) {
+                    const double s = std::chrono::duration<double>(Reloj::now() - hilo.colgadoDesde).count();
+                    Anotar(Nivel::Info, "link %s: its driver came back after %.0f s; opening the link afresh", nombre, s);
+                    hilo.reinicio = Reloj::now();
+                } else if (!latido.motivoFin.empty() && !parando) {
+                    Anotar(Nivel::Error, "link %s: its thread ended (%s); starting it again", nombre, latido.motivoFin.c_str());
+                    hilo.reinicio = Reloj::now() + Segundos(config.reaperturaMinima);
+                }
+                hilo.colgado = false;
+                hilo.latido.reset();
+                continue;
+            }
+            if (hilo.colgado) {
+                // Its meters are gaps, round after round, until it comes back.
+                if (!parando && Reloj::now() >= hilo.proximoHueco) {
+                    for (const LecturaMedidor& l : Huecos(enlace, hilo.primerMedidor)) guardar(l);
+                    const Reloj::duration intervalo = Segundos(enlace.intervalo);
+                    hilo.proximoHueco += intervalo;
+                    if (hilo.proximoHueco <= Reloj::now())
+                        hilo.proximoHueco += ((Reloj::now() - hilo.proximoHueco) / intervalo + 1) * intervalo;
                 }
                 continue;
             }
-            // The worker has ended: a line cut short is a read dropped whole.
-            ::close(t.fd);
-            t.fd = -1;
-            int estado = 0;
-            ::waitpid(t.pid, &estado, 0);
-            t.pid = -1;
-            if (!parando) {
-                Anotar(Nivel::Error, "link %s: its worker ended (status %d); starting it again", config.enlaces[i].nombre.c_str(), estado);
-                t.reinicio = Reloj::now() + std::chrono::duration_cast<Reloj::duration>(std::chrono::duration<double>(config.reaperturaMinima));
+            vivos = true;
+            std::int64_t desde = latido.desdeMs;
+            const std::int64_t plazo = latido.plazoMs;
+            if (desde > 0 && plazo > 0 && MonotonoMs() - desde > plazo &&
+                latido.desdeMs.compare_exchange_strong(desde, LATIDO_ABANDONADO)) {
+                hilo.colgado = true;
+                hilo.colgadoDesde = Reloj::now();
+                hilo.proximoHueco = Reloj::now() + Segundos(enlace.intervalo);
+                const int medidor = latido.medidor;
+                Anotar(Nivel::Error, "link %s: no progress for %.1f s, past the link's time-outs: its thread is hung; "
+                       "its meters are gaps until it comes back", nombre, static_cast<double>(plazo) / 1000.0);
+                for (const LecturaMedidor& l : Huecos(enlace, hilo.primerMedidor, medidor)) guardar(l);
             }
         }
-        if (escucha >= 0 && !parando && (p.back().revents & POLLIN)) {
-            const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
-            if (cliente >= 0) AtenderHttp(cliente, metricas);
-        }
-        for (std::size_t e = 0; !parando && e < trabajadores.size(); ++e) {
-            Trabajador& t = trabajadores[e];
-            if (t.fd < 0 && Reloj::now() >= t.reinicio && !Arrancar(config, e, t, cerrarEnHijo)) {
-                t.reinicio = Reloj::now() + std::chrono::seconds(1);
-            }
-        }
+        if (parando && !vivos) break;
+    }
+    guardarHechas();
+    // A thread still hung is left behind; it holds nothing of the collector's.
+    for (std::size_t e = 0; e < hilos.size(); ++e) {
+        if (!hilos[e].latido) continue;
+        Anotar(Nivel::Aviso, "link %s: left hung at the stop", config.enlaces[e].nombre.c_str());
+        hilos[e].hilo.detach();
     }
     if (escucha >= 0) ::close(escucha);
     mqtt.reset();

@@ -1,19 +1,30 @@
-// The collector: one worker process per link (collect/worker.h), and in this
-// process the history file, the metrics endpoint and the retention.
+// The collector: one thread per link (collect/link_thread.h), and on the
+// calling thread the history file, the metrics endpoint, the retention and
+// the watch over the links' threads.
 #pragma once
 
 #include <csignal>
 
 #include "collect/config.h"
+#include "collect/link_driver.h"
 
 namespace kavro::collect {
 
 // Runs until *parar is set (SIGTERM, SIGINT) or, when duracion > 0, for that
-// many seconds. At the end every worker is asked to stop; the read each one
-// has in flight is finished and stored, or dropped whole. Every record is
-// stored as it arrives, one transaction per meter read. A worker that dies is
-// started again after reconnect_min. 0 on a clean end, 1 when the history
-// file or the endpoint could not be opened.
-int Colectar(const ConfiguracionColector& config, double duracion, volatile std::sig_atomic_t* parar);
+// many seconds. At the end every link's thread is asked to stop; the read each
+// one has in flight is finished and stored, or dropped whole. Every record is
+// stored as it arrives, one transaction per meter read. `fabrica` makes each
+// link's driver (the engine's, but for tests).
+//
+// A link's thread that ends on a failure of its driver is started again after
+// reconnect_min. One that makes no progress past its driver's longest open or
+// read (ConductorEnlace::Plazo) is hung: the read under way is stored as a gap
+// at once, and so is every meter of the link at each interval after, while the
+// other links and the store go on; the thread is left to come back by itself,
+// and once it does, a new one opens the link afresh. A thread still hung at
+// the end is left behind. 0 on a clean end, 1 when the history file or the
+// endpoint could not be opened.
+int Colectar(const ConfiguracionColector& config, double duracion, volatile std::sig_atomic_t* parar,
+             const FabricaConductor& fabrica = CrearConductorMotor);
 
 }  // namespace kavro::collect

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "link/link_settings.h"
 #include "platform/whole_file.h"
 
 namespace kavro::collect {
@@ -40,24 +42,17 @@ std::vector<std::string> Palabras(const std::string& texto) {
     return p;
 }
 
-// kavro-cli's messages name its options ("bad --baud 12x"); here they are keys.
-std::string SinGuiones(std::string m) {
-    for (auto i = m.find("--"); i != std::string::npos; i = m.find("--", i)) m.erase(i, 2);
-    return m;
-}
-
-// A link section as read, before kavro-cli's option rules check it.
+// A link section as read, before the link's rules check it.
 struct Seccion {
     EnlaceColector enlace;
     int linea = 0;
-    std::string medio, direccion;  // "tcp"/"serial" and its value
-    std::string baudios, trama, espera, pausa;
+    TextosEnlace textos;
     bool bloquesDados = false;
 };
 
 int CerrarEnlace(Seccion& s, const std::string& donde, std::string& error) {
     EnlaceColector& e = s.enlace;
-    if (s.medio.empty()) {
+    if (!s.textos.tcp && !s.textos.serie) {
         error = donde + "link " + e.nombre + " has no tcp = HOST[:PORT] or serial = DEVICE|COMn";
         return -1;
     }
@@ -65,26 +60,12 @@ int CerrarEnlace(Seccion& s, const std::string& donde, std::string& error) {
         error = donde + "link " + e.nombre + " has no meter = UNIT NAME";
         return -1;
     }
-    std::vector<std::string> args = {"--" + s.medio, s.direccion};
-    if (!s.baudios.empty()) args.insert(args.end(), {"--baud", s.baudios});
-    if (!s.trama.empty()) args.insert(args.end(), {"--framing", s.trama});
-    if (!s.espera.empty()) args.insert(args.end(), {"--timeout", s.espera});
-    if (!s.pausa.empty()) args.insert(args.end(), {"--pause", s.pausa});
-    args.insert(args.end(), {"read", "measurements"});
-    const cli::Analisis a = cli::AnalizarArgumentos(args);
-    if (!a.error.empty()) {
-        error = donde + "link " + e.nombre + ": " + SinGuiones(a.error);
+    std::string motivo;
+    if (AnalizarEnlace(s.textos, CAMPOS_CLAVES, e.opciones, motivo) != 1) {
+        error = donde + "link " + e.nombre + ": " + motivo;
         return -1;
     }
-    e.opciones = a.opciones;
-    const cli::Opciones& o = e.opciones;
-    if (o.enlace == cli::Enlace::Tcp) {
-        e.descripcion = "tcp " + o.host + ":" + std::to_string(o.puertoTcp) +
-                        (cli::PuertoDeTrama(o) == 502 ? " modbus-tcp" : " rtu");
-    } else {
-        static const char* const modos[] = {"8N1", "8O1", "8E1", "8N2"};
-        e.descripcion = "serial " + s.direccion + " " + std::to_string(o.baudios) + " " + modos[o.modo & 3];
-    }
+    e.descripcion = TextoEnlace(e.opciones);
     if (!s.bloquesDados) e.bloques = {"measurements", "energy"};
     return 1;
 }
@@ -206,18 +187,18 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
         }
         Seccion& s = secciones.back();
         EnlaceColector& e = s.enlace;
+        TextosEnlace& t = s.textos;
         if (clave == "tcp" || clave == "serial") {
-            if (!s.medio.empty()) return fallo("link " + e.nombre + " has two media: give tcp or serial once");
-            s.medio = clave;
-            s.direccion = valor;
+            if (t.tcp || t.serie) return fallo("link " + e.nombre + " has two media: give tcp or serial once");
+            (clave == "tcp" ? t.tcp : t.serie) = valor;
         } else if (clave == "baud") {
-            s.baudios = valor;
+            t.baudios = valor;
         } else if (clave == "framing") {
-            s.trama = valor;
+            t.trama = valor;
         } else if (clave == "timeout") {
-            s.espera = valor;
+            t.espera = valor;
         } else if (clave == "pause_ms") {
-            s.pausa = valor;
+            t.pausa = valor;
         } else if (clave == "interval") {
             if (!Decimal(valor, 0.01, 86400, d)) return fallo("bad interval " + valor + " (seconds, 0.01-86400)");
             e.intervalo = d;
@@ -273,6 +254,29 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             }
         }
         c.enlaces.push_back(std::move(s.enlace));
+    }
+    // One process opens every link: each serial line once, under a port
+    // number of its own.
+    std::set<int> numeros;
+    std::map<std::string, std::string> lineas;  // device or COMn -> link
+    for (EnlaceColector& e : c.enlaces) {
+        if (e.opciones.medio != MedioEnlace::Serie) continue;
+        const std::string serie = e.opciones.dispositivo.empty() ? "COM" + std::to_string(e.opciones.puertoSerie) : e.opciones.dispositivo;
+        if (const auto [otra, nueva] = lineas.emplace(serie, e.nombre); !nueva) {
+            error = nombre + ": links " + otra->second + " and " + e.nombre + " are both on serial " + serie + ": give its meters to one link";
+            return -1;
+        }
+        if (e.opciones.dispositivo.empty()) numeros.insert(e.puertoSerie = e.opciones.puertoSerie);
+    }
+    int libre = 1;
+    for (EnlaceColector& e : c.enlaces) {
+        if (e.opciones.medio != MedioEnlace::Serie || e.opciones.dispositivo.empty()) continue;
+        while (numeros.count(libre)) ++libre;
+        if (libre >= PUERTO_TCP) {
+            error = nombre + ": more serial links than port numbers (1-" + std::to_string(PUERTO_TCP - 1) + ")";
+            return -1;
+        }
+        numeros.insert(e.puertoSerie = libre);
     }
     return 1;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "link/link_description.h"
 
 namespace kavro::collect {
 
@@ -18,8 +18,10 @@ struct MedidorColector {
 
 struct EnlaceColector {
     std::string nombre;              // [link NAME]
-    cli::Opciones opciones;          // medium, address, framing, wait and pause, as kavro-cli takes them
+    DescripcionEnlace opciones;      // medium, address, framing, wait and pause
     std::string descripcion;         // "tcp 192.0.2.10:502", "serial /dev/ttyUSB0 9600 8N1"
+    int puertoSerie = 0;             // serial: the port number the link is opened under, its own in the
+                                     // file (n of COMn; for a device path, a number no other link uses)
     double intervalo = 10;           // s between the starts of two rounds over the meters
     std::vector<std::string> bloques;  // what each round reads from every meter
     std::vector<MedidorColector> medidores;

@@ -78,5 +78,9 @@ int main(int argc, char* argv[]) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-    return Colectar(config, duracion, &parar);
+    const int salida = Colectar(config, duracion, &parar);
+    // Everything is closed by now; a link's thread left hung in its driver
+    // must not meet the program's static objects being torn down.
+    std::fflush(nullptr);
+    std::_Exit(salida);
 }

@@ -93,7 +93,7 @@ void Anadir(const Definicion& d, const float* v, int resultado, std::vector<Mues
 
 }  // namespace
 
-int LeerMedidor(const std::vector<std::string>& bloques, const cli::Conexion& c, std::vector<MuestraHistorial>& muestras) {
+int LeerMedidor(const std::vector<std::string>& bloques, Enlace& enlace, std::vector<MuestraHistorial>& muestras) {
     int fallo = 1;
     for (const std::string& b : bloques) {
         const Definicion* d = Buscar(b);
@@ -103,12 +103,12 @@ int LeerMedidor(const std::vector<std::string>& bloques, const cli::Conexion& c,
             continue;
         }
         std::vector<float> v(static_cast<std::size_t>(d->largo), NAN);
-        if (d->leer(*c.enlace, v.data()) == 1) {
+        if (d->leer(enlace, v.data()) == 1) {
             Anadir(*d, v.data(), 1, muestras);
             continue;
         }
         // A reply that did not carry the block counts as no answer.
-        const int r = UltimaTransaccionMedidor(*c.enlace).resultado;
+        const int r = UltimaTransaccionMedidor(enlace).resultado;
         fallo = r < 0 ? r : -1;
         Anadir(*d, nullptr, fallo, muestras);
     }

@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "cli/block_reads.h"
 #include "history/history_store.h"
+
+struct Enlace;
 
 namespace kavro::collect {
 
-// Reads the blocks in order and appends their samples. A block that fails
+// Reads the blocks in order on `enlace` (open, its unit address set) and
+// appends their samples. A block that fails
 // ends the read: it and the blocks after it are appended as gaps carrying the
 // failed transaction's result. 1 when every block was read, else that result
 // (negative).
-int LeerMedidor(const std::vector<std::string>& bloques, const cli::Conexion& c, std::vector<MuestraHistorial>& muestras);
+int LeerMedidor(const std::vector<std::string>& bloques, Enlace& enlace, std::vector<MuestraHistorial>& muestras);
 
 // The samples of blocks that were not read at all (the link could not be
 // opened): every quantity a gap with `resultado`.

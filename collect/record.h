@@ -1,5 +1,5 @@
-// A read as a link's worker process hands it to the collector: one text line
-// on the worker's pipe.
+// A read as a link's thread hands it to the collector, and its form as one
+// text line.
 #pragma once
 
 #include <cstdint>

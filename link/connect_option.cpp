@@ -6,12 +6,10 @@
 #include "link/link_control.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "link/link_description.h"
 #include "link/link_settings.h"
 #include "platform/arguments.h"
 #include "platform/ui.h"
@@ -19,29 +17,6 @@
 #include "kavro_uir.h"
 
 namespace {
-
-constexpr int IP_LARGO_MAXIMO = 15;
-constexpr int UNIDAD_MAXIMA = 255;
-constexpr long PUERTO_TCP_MAXIMO = 65535;
-
-// A whole decimal number within [minimo, maximo], or -1.
-long numero(const std::string& texto, long minimo, long maximo) {
-    if (texto.empty() || texto.size() > 6) return -1;
-    long valor = 0;
-    for (char c : texto) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
-        valor = valor * 10 + (c - '0');
-    }
-    return valor < minimo || valor > maximo ? -1 : valor;
-}
-
-bool empiezaSinMayusculas(const std::string& texto, const char* prefijo) {
-    const std::size_t n = std::strlen(prefijo);
-    if (texto.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(texto[i])) != prefijo[i]) return false;
-    return true;
-}
 
 int rechazar(const std::string& motivo) {
     MessagePopup("Error", motivo.c_str());
@@ -69,43 +44,23 @@ int KAVRO_Opcion_Conectar(int panelPrincipal, int argc, char* argv[]) {
     const std::string destino = Pruv_ValorOpcion(linea, "--connect");
 
     const std::string unidad = Pruv_ValorOpcion(linea, "--unit");
-    long identidad = -1;
-    if (Pruv_TieneOpcion(linea, "--unit") || !linea.error.empty()) {
-        identidad = numero(unidad, 0, UNIDAD_MAXIMA);
-        if (identidad < 0) return rechazar("Invalid value for --unit: \"" + unidad + "\". Use a number from 0 to 255.");
-    }
+    int identidad = -1;
+    if ((Pruv_TieneOpcion(linea, "--unit") || !linea.error.empty()) && !AnalizarUnidad(unidad, identidad))
+        return rechazar("Invalid value for --unit: \"" + unidad + "\". Use a number from 0 to 255.");
 
     const std::string uso = "Invalid value for --connect: \"" + destino + "\". Use tcp://HOST:PORT or COMn.";
-    int puerto = 0;
-    std::string servidor;
-    long puertoTCP = 0;
-    if (empiezaSinMayusculas(destino, "tcp://")) {
-        const std::string resto = destino.substr(6);
-        const std::size_t dosPuntos = resto.rfind(':');
-        if (dosPuntos == std::string::npos) return rechazar(uso);
-        servidor = resto.substr(0, dosPuntos);
-        puertoTCP = numero(resto.substr(dosPuntos + 1), 1, PUERTO_TCP_MAXIMO);
-        if (servidor.empty() || servidor.size() > IP_LARGO_MAXIMO || puertoTCP < 0) return rechazar(uso);
-        for (char c : servidor)
-            if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c)))
-                return rechazar(uso);
-        puerto = PUERTO_TCP;
-    } else if (empiezaSinMayusculas(destino, "com")) {
-        const long n = numero(destino.substr(3), 1, PUERTO_TCP - 1);
-        if (n < 0) return rechazar(uso);
-        puerto = static_cast<int>(n);
-    } else {
-        return rechazar(uso);
-    }
+    DescripcionEnlace d;
+    if (AnalizarDestino(destino, d) != 1) return rechazar(uso);
+    const int puerto = d.medio == MedioEnlace::Tcp ? PUERTO_TCP : d.puertoSerie;
 
     if (!fijar(panelPrincipal, PRINCIPAL_PUERTO, puerto))
         return rechazar("The port selector does not offer " + destino + ".");
     if (puerto == PUERTO_TCP) {
-        SetCtrlVal(panelPrincipal, PRINCIPAL_IP, servidor.c_str());
-        if (!fijar(panelPrincipal, PRINCIPAL_TCP_PUERTO, static_cast<int>(puertoTCP)))
+        SetCtrlVal(panelPrincipal, PRINCIPAL_IP, d.host.c_str());
+        if (!fijar(panelPrincipal, PRINCIPAL_TCP_PUERTO, d.puertoTcp))
             return rechazar(uso);
     }
-    if (identidad >= 0 && !fijar(panelPrincipal, PRINCIPAL_IDENTIDAD, static_cast<int>(identidad)))
+    if (identidad >= 0 && !fijar(panelPrincipal, PRINCIPAL_IDENTIDAD, identidad))
         return rechazar("The identity field does not accept " + unidad + ".");
 
     SetCtrlVal(panelPrincipal, PRINCIPAL_ON_OFF, 1);

@@ -21,7 +21,7 @@ std::vector<std::string> Partir(const std::string& linea) {
 TEST(Opciones, LinkFormsAndTheirFraming) {
     struct Caso {
         const char* linea;
-        Enlace enlace;
+        MedioEnlace enlace;
         std::string host;
         int puertoTcp;
         int puertoDeTrama;  // what the engine sees: 502 Modbus TCP, other RTU over TCP
@@ -30,29 +30,29 @@ TEST(Opciones, LinkFormsAndTheirFraming) {
         int modo;
     };
     const Caso casos[] = {
-        {"--tcp 127.0.0.1 read energy", Enlace::Tcp, "127.0.0.1", 502, 502, 0, "", 0},
-        {"--tcp 127.0.0.1:4001 read energy", Enlace::Tcp, "127.0.0.1", 4001, 4001, 0, "", 0},
-        {"--tcp 127.0.0.1:4001 --framing tcp read energy", Enlace::Tcp, "127.0.0.1", 4001, 502, 0, "", 0},
-        {"--tcp 127.0.0.1:502 --framing rtu read energy", Enlace::Tcp, "127.0.0.1", 502, 0, 0, "", 0},
-        {"--tcp 127.0.0.1:4001 --framing rtu read energy", Enlace::Tcp, "127.0.0.1", 4001, 4001, 0, "", 0},
+        {"--tcp 127.0.0.1 read energy", MedioEnlace::Tcp, "127.0.0.1", 502, 502, 0, "", 0},
+        {"--tcp 127.0.0.1:4001 read energy", MedioEnlace::Tcp, "127.0.0.1", 4001, 4001, 0, "", 0},
+        {"--tcp 127.0.0.1:4001 --framing tcp read energy", MedioEnlace::Tcp, "127.0.0.1", 4001, 502, 0, "", 0},
+        {"--tcp 127.0.0.1:502 --framing rtu read energy", MedioEnlace::Tcp, "127.0.0.1", 502, 0, 0, "", 0},
+        {"--tcp 127.0.0.1:4001 --framing rtu read energy", MedioEnlace::Tcp, "127.0.0.1", 4001, 4001, 0, "", 0},
         // Host names of any length, IPv6 literals bare (no port) or in brackets.
-        {"--tcp meter-a.plant.example.com:4001 read energy", Enlace::Tcp, "meter-a.plant.example.com", 4001, 4001, 0, "", 0},
-        {"--tcp [::1]:4001 read energy", Enlace::Tcp, "::1", 4001, 4001, 0, "", 0},
-        {"--tcp [fe80::1%eth0] read energy", Enlace::Tcp, "fe80::1%eth0", 502, 502, 0, "", 0},
-        {"--tcp 2001:db8::10 read energy", Enlace::Tcp, "2001:db8::10", 502, 502, 0, "", 0},
-        {"--serial COM3 read status", Enlace::Serie, "", 502, 502, 3, "", 0},
-        {"--serial com98 --framing 8N2 read status", Enlace::Serie, "", 502, 502, 98, "", 3},
-        {"--serial /dev/pts/7 --framing 8E1 --baud 19200 read status", Enlace::Serie, "", 502, 502, 0, "/dev/pts/7", 2},
-        {"--serial COM99 read status", Enlace::Serie, "", 502, 502, 0, "COM99", 0},  // not a COM port number: a device name
+        {"--tcp meter-a.plant.example.com:4001 read energy", MedioEnlace::Tcp, "meter-a.plant.example.com", 4001, 4001, 0, "", 0},
+        {"--tcp [::1]:4001 read energy", MedioEnlace::Tcp, "::1", 4001, 4001, 0, "", 0},
+        {"--tcp [fe80::1%eth0] read energy", MedioEnlace::Tcp, "fe80::1%eth0", 502, 502, 0, "", 0},
+        {"--tcp 2001:db8::10 read energy", MedioEnlace::Tcp, "2001:db8::10", 502, 502, 0, "", 0},
+        {"--serial COM3 read status", MedioEnlace::Serie, "", 502, 502, 3, "", 0},
+        {"--serial com98 --framing 8N2 read status", MedioEnlace::Serie, "", 502, 502, 98, "", 3},
+        {"--serial /dev/pts/7 --framing 8E1 --baud 19200 read status", MedioEnlace::Serie, "", 502, 502, 0, "/dev/pts/7", 2},
+        {"--serial COM99 read status", MedioEnlace::Serie, "", 502, 502, 0, "COM99", 0},  // not a COM port number: a device name
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linea);
         const Analisis a = AnalizarArgumentos(Partir(c.linea));
         ASSERT_EQ(a.error, "");
-        EXPECT_EQ(a.opciones.enlace, c.enlace);
+        EXPECT_EQ(a.opciones.medio, c.enlace);
         EXPECT_EQ(a.opciones.host, c.host);
         EXPECT_EQ(a.opciones.puertoTcp, c.puertoTcp);
-        if (c.enlace == Enlace::Tcp) {
+        if (c.enlace == MedioEnlace::Tcp) {
             EXPECT_EQ(PuertoDeTrama(a.opciones), c.puertoDeTrama);
         }
         EXPECT_EQ(a.opciones.puertoSerie, c.puertoSerie);

@@ -53,7 +53,21 @@ TEST(ConfigFile, ReadsLinksMetersAndSettings) {
     const EnlaceColector& b = c.enlaces[1];
     EXPECT_EQ(b.descripcion, "serial COM3 19200 8E1");
     EXPECT_EQ(b.opciones.puertoSerie, 3);
+    EXPECT_EQ(b.puertoSerie, 3);
     EXPECT_EQ(b.bloques, (std::vector<std::string>{"measurements", "energy"}));  // the default
+}
+
+TEST(ConfigFile, SerialLinksGetPortNumbersOfTheirOwn) {
+    // One process opens them all: a device path takes a number no COMn link has.
+    const std::string texto =
+        "[collector]\nhistory = h\n[link a]\nserial = /dev/ttyUSB0\nmeter = 1 A\n[link b]\nserial = COM1\nmeter = 1 B\n"
+        "[link c]\nserial = /dev/ttyUSB1\nmeter = 1 C\n[link d]\ntcp = 127.0.0.1\nmeter = 1 D\n";
+    ConfiguracionColector c;
+    std::string error;
+    ASSERT_EQ(AnalizarConfiguracion(texto, "f.conf", c, error), 1) << error;
+    EXPECT_EQ(c.enlaces[0].puertoSerie, 2);
+    EXPECT_EQ(c.enlaces[1].puertoSerie, 1);
+    EXPECT_EQ(c.enlaces[2].puertoSerie, 3);
 }
 
 TEST(ConfigFile, TheShippedExampleIsGood) {
@@ -85,6 +99,8 @@ TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
         {"[collector]\nhistory = h\n", "f.conf: no [link NAME] section"},
         {"history = h\n", "f.conf:1: history outside a section"},
         {base + "meter = 2 a\n[mqtt]\nhost = 127.0.0.1\n", "f.conf: meter a has the MQTT topic of another (a)"},
+        {base + "[link b]\nserial = com3\nmeter = 2 B\n[link c]\nserial = COM3\nmeter = 3 C\n",
+         "f.conf: links b and c are both on serial COM3: give its meters to one link"},
     };
     for (const Caso& caso : casos) {
         ConfiguracionColector c;

@@ -2,7 +2,7 @@
 // TCP, RTU over TCP, a pseudo-terminal), a mosquitto broker and a scrape of
 // its endpoint: what the simulators served reaches the history file, the
 // broker and the endpoint alike; a stopped or silent simulator is a gap on its
-// link only; SIGTERM ends the run cleanly; a dead worker is started again.
+// link only; SIGTERM ends the run cleanly; one process serves every link.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -487,28 +487,64 @@ TEST(Collector, AFullDiskIsReportedAndCountedAndTheHistoryStaysWhole) {
     Historial_Cerrar(h);
 }
 
-TEST(Collector, AWorkerThatDiesIsStartedAgain) {
-    SimProcess sim;
-    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1"), true, false, false)) << sim.error();
+// One process, a thread per link: four links, one of them silent and one whose
+// server closes every connection after a few requests; the other two keep
+// their rate (a read per interval, counted loosely).
+TEST(Collector, OneProcessServesFourLinksWhileOneIsSilentAndOneIsClosedByItsServer) {
+    const Servido servido{230.5, 11.25, 1234.5};
+    SimProcess tcp, rtu, mudo, cierra;
+    ASSERT_TRUE(tcp.start(servido.Argumentos("1,2"), true, false, false)) << tcp.error();
+    ASSERT_TRUE(rtu.start(servido.Argumentos("1,2"), false, true, false)) << rtu.error();
+    std::vector<std::string> argsMudo = servido.Argumentos("1,2");
+    argsMudo.insert(argsMudo.end(), {"--no-reply-first", "1000000"});
+    ASSERT_TRUE(mudo.start(argsMudo, true, false, false)) << mudo.error();
+    std::vector<std::string> argsCierra = servido.Argumentos("1,2");
+    argsCierra.insert(argsCierra.end(), {"--close-after", "14"});
+    ASSERT_TRUE(cierra.start(argsCierra, true, false, false)) << cierra.error();
+    constexpr double INTERVALO = 0.5;
     Colector c;
-    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) +
-                                   Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.2, 1))
-                              .string()}));
-    ASSERT_TRUE(sim.waitForRequests(4, 10000));
+    const fs::path config = c.Config(
+        Cabecera(PuertoLibre()) +
+        Enlace("mute", "tcp = 127.0.0.1:" + std::to_string(mudo.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
+        Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
+        Enlace("closing", "tcp = 127.0.0.1:" + std::to_string(cierra.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
+        Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(rtu.rtuTcpPort()), INTERVALO, 2));
+    const std::int64_t inicio = AhoraMs();
+    ASSERT_TRUE(c.Lanzar({config.string()}));
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    // No child process: the links are threads of this one.
     std::ifstream hijos("/proc/" + std::to_string(c.Pid()) + "/task/" + std::to_string(c.Pid()) + "/children");
-    pid_t trabajador = 0;
-    ASSERT_TRUE(hijos >> trabajador);
-    ASSERT_EQ(kill(trabajador, SIGKILL), 0);
-    const std::int64_t muerto = AhoraMs();
-    sim.clearLog();
-    EXPECT_TRUE(sim.waitForRequests(4, 10000)) << "the link is read again";
+    std::string hijo;
+    EXPECT_FALSE(hijos >> hijo) << "a child process " << hijo;
+    std::size_t hilos = 0;
+    for ([[maybe_unused]] const auto& t : fs::directory_iterator("/proc/" + std::to_string(c.Pid()) + "/task")) ++hilos;
+    EXPECT_GE(hilos, 5u) << "the collector's thread and one per link";
+    const std::int64_t fin = AhoraMs();
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
-    EXPECT_NE(c.Errores().find("link a: its worker ended"), std::string::npos) << c.Errores();
+
     Historial* h = nullptr;
     ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
-    int despues = 0;
-    for (const PuntoHistorial& p : Leer(h, "a-1", MAGNITUD_TENSION, 0).puntos) despues += p.tiempoMs > muerto && !p.hueco;
-    EXPECT_GE(despues, 1);
+    const auto rondas = static_cast<int>(static_cast<double>(fin - inicio) / 1000.0 / INTERVALO);
+    for (const char* m : {"tcp-1", "tcp-2", "rtu-1", "rtu-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        EXPECT_EQ(s.huecos, 0) << m;
+        EXPECT_GE(s.buenos, rondas - 3) << m << ": its rate, whatever the silent link does";
+        for (const PuntoHistorial& p : s.puntos) EXPECT_EQ(p.valor, servido.tension) << m;
+    }
+    for (const char* m : {"mute-1", "mute-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        EXPECT_EQ(s.buenos, 0) << m;
+        EXPECT_GE(s.huecos, 1) << m;
+    }
+    for (const char* m : {"closing-1", "closing-2"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        EXPECT_GE(s.buenos, 3) << m << ": read again on a new connection each time the server closes one";
+        for (const PuntoHistorial& p : s.puntos) {
+            if (!p.hueco) {
+                EXPECT_EQ(p.valor, servido.tension) << m;
+            }
+        }
+    }
     Historial_Cerrar(h);
 }
 
