@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "meter/quantities.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
