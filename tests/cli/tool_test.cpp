@@ -797,7 +797,7 @@ TEST(Desatendido, TcpTakesIpv6AndLongHostNames) {
     for (const std::string& s : servidores) {
         Cli cli;
         EXPECT_EQ(cli.Correr({"--tcp", s, "read", "temperature", "--format", "csv"}), 0) << s << ": " << cli.Errores();
-        EXPECT_NE(cli.Salida().find("temperature,,50,degC"), std::string::npos) << s << ": " << cli.Salida();
+        EXPECT_NE(cli.Salida().find("temperature,,50,\u00b0C"), std::string::npos) << s << ": " << cli.Salida();
     }
 }
 

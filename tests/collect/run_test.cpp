@@ -295,6 +295,12 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
         EXPECT_NE(descubre.find(trozo), std::string::npos) << trozo << " in " << descubre;
     }
     EXPECT_NE(tema("homeassistant/sensor/kavro_serial-1/energy_33/config").find("\"state_class\":\"total_increasing\""), std::string::npos);
+    // The second energy counter has no unit in the register map: Home
+    // Assistant is told none, and not that it is an energy.
+    const std::string energia2 = tema("homeassistant/sensor/kavro_serial-1/energy2_33/config");
+    EXPECT_NE(energia2.find("\"state_topic\":\"kavro/serial-1/energy2/33\""), std::string::npos) << energia2;
+    EXPECT_EQ(energia2.find("unit_of_measurement"), std::string::npos) << energia2;
+    EXPECT_EQ(energia2.find("device_class"), std::string::npos) << energia2;
 
     Historial* h = nullptr;
     ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
