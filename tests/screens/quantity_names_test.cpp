@@ -6,14 +6,8 @@
 // documentation's table (docs/quantities.md) says the same.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <mosquitto.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -36,13 +29,14 @@
 #include "lang/text_table.h"
 #include "meter/quantities.h"
 #include "platform/ui.h"
+#include "screens/capture_screen.h"
 #include "screens/demand_screen.h"
 #include "screens/energy_screen.h"
-#include "screens/capture_screen.h"
 #include "screens/maxmin_screen.h"
 #include "screens/status_screen.h"
 #include "screens/temperature_screen.h"
 #include "screens/trends_series.h"
+#include "tests/support/collector_peers.h"
 #include "tests/support/gui_env.h"
 #include "tests/support/gui_meter.h"
 #include "tests/support/program_run.h"
@@ -139,77 +133,7 @@ Pares DeCabeceraRegistro(const std::string& cabecera) {
     return p;
 }
 
-// ---- the collector's peers ------------------------------------------------
-
-int PuertoLibre() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool Conectar(int puerto, int* fdSalida = nullptr) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(puerto));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    if (ok && fdSalida != nullptr) *fdSalida = fd;
-    else close(fd);
-    return ok;
-}
-
-// The body of GET /metrics, or "".
-std::string Raspar(int puerto) {
-    int fd = -1;
-    std::string r;
-    if (!Conectar(puerto, &fd)) return r;
-    const std::string peticion = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    if (write(fd, peticion.data(), peticion.size()) == static_cast<ssize_t>(peticion.size())) {
-        char b[4096];
-        for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    const auto cuerpo = r.find("\r\n\r\n");
-    return cuerpo == std::string::npos ? "" : r.substr(cuerpo + 4);
-}
-
-// Keeps the last payload of every topic.
-class Suscriptor {
-public:
-    explicit Suscriptor(int puerto) {
-        mosquitto_lib_init();
-        m_ = mosquitto_new("kavro-names-test", true, this);
-        mosquitto_message_callback_set(m_, [](mosquitto*, void* yo, const mosquitto_message* msg) {
-            auto* s = static_cast<Suscriptor*>(yo);
-            std::lock_guard<std::mutex> l(s->mutex_);
-            s->ultimos_[msg->topic] = std::string(static_cast<const char*>(msg->payload), static_cast<std::size_t>(msg->payloadlen));
-        });
-        mosquitto_connect_callback_set(m_, [](mosquitto* m, void*, int) { mosquitto_subscribe(m, nullptr, "#", 0); });
-        mosquitto_connect(m_, "127.0.0.1", puerto, 30);
-        mosquitto_loop_start(m_);
-    }
-    ~Suscriptor() {
-        mosquitto_disconnect(m_);
-        mosquitto_loop_stop(m_, false);
-        mosquitto_destroy(m_);
-    }
-    std::map<std::string, std::string> Ultimos() {
-        std::lock_guard<std::mutex> l(mutex_);
-        return ultimos_;
-    }
-
-private:
-    mosquitto* m_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> ultimos_;
-};
+// ---- the collector -------------------------------------------------------
 
 // The unit words of metric names, said here again on purpose: the test
 // checks the collector's names against the units, not against its own code.
@@ -278,15 +202,9 @@ TEST_F(NombresDeMagnitudes, EveryOutputGivesTheCataloguesNamesAndUnits) {
     }
 
     // The collector: every block, into the history, the broker and the endpoint.
-    ProgramRun broker("kavro-broker-test");
-    const int puertoBroker = PuertoLibre();
-    std::ofstream(broker.Dir() / "mosquitto.conf") << "listener " << puertoBroker << " 127.0.0.1\nallow_anonymous true\n";
-    ASSERT_TRUE(broker.Lanzar(MOSQUITTO_BROKER, {"-c", (broker.Dir() / "mosquitto.conf").string()}));
-    bool escucha = false;
-    for (auto fin = Reloj::now() + std::chrono::seconds(5); !escucha && Reloj::now() < fin;
-         std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-        escucha = Conectar(puertoBroker);
-    ASSERT_TRUE(escucha) << broker.Errores();
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    const int puertoBroker = broker.Puerto();
     Suscriptor suscriptor(puertoBroker);
     const int puertoMetricas = PuertoLibre();
     ProgramRun colector("kavro-collect-test");
