@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/link_settings.h"
+#include "meter/quantities.h"
 #include "platform/arguments.h"
 
 namespace kavro::cli {
@@ -83,8 +84,14 @@ constexpr Modo MODOS[] = {{"8N1", 0}, {"8O1", 1}, {"8E1", 2}, {"8N2", 3}};
 
 }  // namespace
 
+// The meter's blocks of the catalogue, and the configuration.
 const std::vector<std::string>& Bloques() {
-    static const std::vector<std::string> b = {"energy", "demand", "measurements", "maxmin", "temperature", "status", "config"};
+    static const std::vector<std::string> b = [] {
+        std::vector<std::string> v;
+        for (const BloqueMedidor& m : BLOQUES_MEDIDOR) v.push_back(m.nombre);
+        v.push_back("config");
+        return v;
+    }();
     return b;
 }
 
