@@ -13,7 +13,6 @@
 #include <QClipboard>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -58,10 +57,7 @@ Pares Catalogo(unsigned salida) {
     return p;
 }
 
-std::string Programa(const char* nombre) {
-    const char* d = std::getenv("KAVRO_BIN_DIR");
-    return std::string(d != nullptr ? d : ".") + "/" + nombre;
-}
+std::string Programa(const char* nombre) { return std::string(KAVRO_BIN_DIR) + "/" + nombre; }
 
 std::vector<std::string> Lineas(const std::string& texto) {
     std::vector<std::string> v;
