@@ -31,6 +31,7 @@
 #include <string>
 
 #include "history/history_store.h"
+#include "meter/quantities.h"
 #include "kavro_uir.h"
 #include "lang/language_file.h"
 #include "platform/ui.h"

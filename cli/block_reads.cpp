@@ -4,13 +4,11 @@
 
 #include "meter/configuration.h"
 #include "meter/measurements.h"
+#include "meter/quantities.h"
 #include "meter/register_map.h"
 
 namespace kavro::cli {
 namespace {
-
-constexpr double CERO_ABSOLUTO = 273.15;  // K at 0 degC
-
 
 void Tabla(Lectura& l, std::initializer_list<Columna> columnas) {
     l.columnas = columnas;
@@ -36,71 +34,33 @@ void Salidas(const ConfSalidas& s, Lectura& l) {
     }
 }
 
-int Temperatura(const Conexion& c, Lectura& l) {
-    float v[LEN_TEMPERATURA];
-    if (Pruv_KAVRO_Leer_Temperatura(*c.enlace, v) != 1) return -1;
-    l.datos.push_back({"temperature", NumeroFloat(v[0]), "degC"});
-    // Shown to the reading's own single precision: 31.1 degC is 304.25 K, not 304.250000381.
-    l.datos.push_back({"temperature_k", NumeroFloat(static_cast<float>(static_cast<double>(v[0]) + CERO_ABSOLUTO)), "K"});
-    return 1;
-}
-
-int Medidas(const Conexion& c, Lectura& l) {
-    float v[LEN_DATOS_TOTAL];
-    if (Pruv_KAVRO_Datos_Total(*c.enlace, v) != 1) return -1;
-    l.datos.push_back({"voltage", NumeroFloat(v[IDX_TENSION]), "V"});
-    l.datos.push_back({"value_140", NumeroFloat(v[IDX_VALOR_140]), ""});
-    Tabla(l, {{"current", "A"}, {"power", "kW"}});
-    for (int k = 1; k <= CIRCUITOS; ++k) l.circuitos[k - 1] = {NumeroFloat(v[IdxCorriente(k)]), NumeroFloat(v[IdxPotencia(k)])};
-    return 1;
-}
-
-// Both blocks per circuit, and (energy) each block's sum, added in circuit
-// order in single precision as the energy screen does.
-int DosBloques(int (*op)(::Enlace&, float*), const char* nombre, const char* unidad1,
-               bool totales, const Conexion& c, Lectura& l) {
-    float v[LEN_ENERGIA];
-    if (op(*c.enlace, v) != 1) return -1;
-    const std::string n = nombre;
-    Tabla(l, {{n + "_1", unidad1}, {n + "_2", ""}});
-    float suma1 = 0.0f, suma2 = 0.0f;
-    for (int k = 1; k <= CIRCUITOS; ++k) {
-        l.circuitos[k - 1] = {NumeroFloat(v[IdxBloque1(k)]), NumeroFloat(v[IdxBloque2(k)])};
-        suma1 += v[IdxBloque1(k)];
-        suma2 += v[IdxBloque2(k)];
+// A measurement block as the catalogue has it: the values of the meter as
+// named values, the per-circuit ones as the table's columns.
+int Medicion(const BloqueMedidor& b, const Conexion& c, Lectura& l) {
+    std::vector<float> v(static_cast<std::size_t>(b.largo));
+    if (LeerBloque(b, *c.enlace, v.data()) != 1) return -1;
+    std::vector<const Magnitud*> columnas;
+    for (const Magnitud* q : MagnitudesDeBloque(b.nombre, SALIDA_LECTURA)) {
+        if (!q->porCircuito) {
+            l.datos.push_back({q->nombre, NumeroFloat(ValorMagnitud(*q, v.data(), 0)), q->unidad});
+            continue;
+        }
+        columnas.push_back(q);
+        l.columnas.push_back({q->nombre, q->unidad});
     }
-    if (totales) {
-        l.datos.push_back({"total_" + n + "_1", NumeroFloat(suma1), unidad1});
-        l.datos.push_back({"total_" + n + "_2", NumeroFloat(suma2), ""});
-    }
+    if (columnas.empty()) return 1;
+    l.circuitos.assign(CIRCUITOS, {});
+    for (int k = 1; k <= CIRCUITOS; ++k)
+        for (const Magnitud* q : columnas) l.circuitos[k - 1].push_back(NumeroFloat(ValorMagnitud(*q, v.data(), k)));
     return 1;
 }
 
-int MaximosMinimos(const Conexion& c, Lectura& l) {
-    float v[LEN_MAXMIN];
-    if (Pruv_KAVRO_LeerMaximosMinimos_Total(*c.enlace, v) != 1) return -1;
-    l.datos.push_back({"voltage_max", NumeroFloat(v[IDX_TENSION_MAX]), "V"});
-    l.datos.push_back({"voltage_min", NumeroFloat(v[IDX_TENSION_MIN]), "V"});
-    Tabla(l, {{"current_max", "A"}, {"power_max", "kW"}, {"current_min", "A"}, {"power_min", "kW"}});
-    for (int k = 1; k <= CIRCUITOS; ++k) {
-        l.circuitos[k - 1] = {NumeroFloat(v[IdxCorrienteMax(k)]), NumeroFloat(v[IdxPotenciaMax(k)]),
-                              NumeroFloat(v[IdxCorrienteMin(k)]), NumeroFloat(v[IdxPotenciaMin(k)])};
-    }
-    return 1;
-}
-
-// The status screen's reads, in its order: output settings, inputs, outputs.
+// The status screen's reads, in its order: output settings, then the input
+// and output states (1 active, 1 closed) as the catalogue names them.
 int Estado(const Conexion& c, Lectura& l) {
     ConfSalidas salidas;
-    EstadoDigital entradas, estadoSalidas;
     if (Pruv_KAVRO_Leer_Salidas(*c.enlace, salidas) != 1) return -1;
-    if (Pruv_KAVRO_LeerEstado_DI(*c.enlace, entradas) != 1) return -1;
-    if (Pruv_KAVRO_LeerEstado_D0(*c.enlace, estadoSalidas) != 1) return -1;
-    // Output n closed is bit n-1 of the first byte; input n is bit n-1.
-    for (int n = 1; n <= 2; ++n) {
-        l.datos.push_back({"output_" + std::to_string(n), Texto((estadoSalidas[0] >> (n - 1)) & 1 ? "closed" : "open"), ""});
-    }
-    for (int n = 1; n <= 4; ++n) l.datos.push_back({"input_" + std::to_string(n), Entero((entradas[0] >> (n - 1)) & 1u), ""});
+    if (Medicion(*BuscarBloque("status"), c, l) != 1) return -1;
     Salidas(salidas, l);
     return 1;
 }
@@ -143,13 +103,9 @@ int Configuracion(const Conexion& c, Lectura& l) {
 int LeerBloqueMedidor(const std::string& bloque, const Conexion& c, Lectura& lectura) {
     lectura = Lectura{};
     lectura.bloque = bloque;
-    if (bloque == "temperature") return Temperatura(c, lectura);
-    if (bloque == "measurements") return Medidas(c, lectura);
-    if (bloque == "energy") return DosBloques(Pruv_KAVRO_Energia, "energy", "kWh", true, c, lectura);
-    if (bloque == "demand") return DosBloques(Pruv_KAVRO_Demanda_Actual, "demand", "", false, c, lectura);
-    if (bloque == "maxmin") return MaximosMinimos(c, lectura);
     if (bloque == "status") return Estado(c, lectura);
     if (bloque == "config") return Configuracion(c, lectura);
+    if (const BloqueMedidor* b = BuscarBloque(bloque)) return Medicion(*b, c, lectura);
     return -1;
 }
 

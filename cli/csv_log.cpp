@@ -12,10 +12,13 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cli/errors.h"
 #include "cli/readout.h"
+#include "meter/quantities.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
 
@@ -35,17 +38,27 @@ constexpr int ABRIR_REGISTRO = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
 bool Recortar(int fd, long long largo) { return ::ftruncate(fd, static_cast<off_t>(largo)) == 0; }
 #endif
 
-void Columnas(std::string& s, const char* nombre, const char* unidad) {
-    for (int k = 1; k <= CIRCUITOS; ++k) {
-        s += ",";
-        s += nombre;
-        s += "_" + std::to_string(k);
-        if (*unidad) s += std::string("_") + unidad;
-    }
-}
+// The log's quantities, in the catalogue's order, with the sample's values of
+// each: one value of the meter, or 33 per circuit.
+struct ColumnaRegistro {
+    const Magnitud* magnitud;
+    const float* valores;
+};
 
-void Valores(std::string& s, const float* v) {
-    for (int k = 0; k < CIRCUITOS; ++k) s += "," + NumeroFloat(v[k]).texto;
+std::vector<ColumnaRegistro> ColumnasRegistro(const Muestra& m) {
+    std::vector<ColumnaRegistro> c;
+    for (const Magnitud& q : MAGNITUDES) {
+        if ((q.salidas & SALIDA_REGISTRO) == 0) continue;
+        const std::string_view n = q.nombre;
+        const float* v = n == MAGNITUD_TENSION     ? &m.tension
+                         : n == MAGNITUD_CORRIENTE ? m.corriente
+                         : n == MAGNITUD_POTENCIA  ? m.potencia
+                         : n == MAGNITUD_ENERGIA   ? m.energia1
+                         : n == "energy2"          ? m.energia2
+                                                   : nullptr;
+        if (v) c.push_back({&q, v});
+    }
+    return c;
 }
 
 // Where the rows go: each write puts out every held line in one piece, and
@@ -131,26 +144,28 @@ private:
 }  // namespace
 
 std::string CabeceraRegistro() {
-    std::string s = "timestamp,voltage_V";
-    Columnas(s, "current", "A");
-    Columnas(s, "power", "kW");
-    Columnas(s, "energy1", "kWh");
-    Columnas(s, "energy2", "");
+    std::string s = "timestamp";
+    for (const ColumnaRegistro& c : ColumnasRegistro(Muestra{})) {
+        const std::string unidad = *c.magnitud->unidad ? std::string("_") + c.magnitud->unidad : std::string();
+        if (!c.magnitud->porCircuito) s += std::string(",") + c.magnitud->nombre + unidad;
+        else
+            for (int k = 1; k <= CIRCUITOS; ++k) s += std::string(",") + c.magnitud->nombre + "_" + std::to_string(k) + unidad;
+    }
     return s + "\n";
 }
 
 std::string FilaRegistro(const std::string& marcaTiempo, const Muestra& m) {
-    std::string s = marcaTiempo + "," + NumeroFloat(m.tension).texto;
-    Valores(s, m.corriente);
-    Valores(s, m.potencia);
-    Valores(s, m.energia1);
-    Valores(s, m.energia2);
+    std::string s = marcaTiempo;
+    for (const ColumnaRegistro& c : ColumnasRegistro(m))
+        for (int k = 0; k < (c.magnitud->porCircuito ? CIRCUITOS : 1); ++k) s += "," + NumeroFloat(c.valores[k]).texto;
     return s + "\n";
 }
 
 std::string FilaHueco(const std::string& marcaTiempo) {
     // One comma per value: as many fields as a data row, all but the time empty.
-    return marcaTiempo + std::string(1 + 4 * CIRCUITOS, ',') + "\n";
+    std::size_t valores = 0;
+    for (const ColumnaRegistro& c : ColumnasRegistro(Muestra{})) valores += c.magnitud->porCircuito ? CIRCUITOS : 1;
+    return marcaTiempo + std::string(valores, ',') + "\n";
 }
 
 int Registrar(const Registro& r, const std::function<int(Muestra&)>& leer, const volatile std::sig_atomic_t* parar,

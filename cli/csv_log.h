@@ -13,7 +13,8 @@
 
 namespace kavro::cli {
 
-// "timestamp,voltage_V,current_1_A..current_33_A,power_1_kW..,energy1_1_kWh..,energy2_1..".
+// "timestamp,voltage_V,current_1_A..current_33_A,power_1_kW..,energy_1_kWh..,energy2_1..":
+// the catalogue's names and units (meter/quantities.h).
 std::string CabeceraRegistro();
 // One complete row, line end included.
 std::string FilaRegistro(const std::string& marcaTiempo, const Muestra& m);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/link_settings.h"
+#include "meter/quantities.h"
 #include "platform/arguments.h"
 
 namespace kavro::cli {
@@ -54,8 +55,14 @@ const std::vector<DefinicionOpcion> OPCIONES = {
 
 }  // namespace
 
+// The meter's blocks of the catalogue, and the configuration.
 const std::vector<std::string>& Bloques() {
-    static const std::vector<std::string> b = {"energy", "demand", "measurements", "maxmin", "temperature", "status", "config"};
+    static const std::vector<std::string> b = [] {
+        std::vector<std::string> v;
+        for (const BloqueMedidor& m : BLOQUES_MEDIDOR) v.push_back(m.nombre);
+        v.push_back("config");
+        return v;
+    }();
     return b;
 }
 

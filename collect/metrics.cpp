@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "collect/quantities.h"
+#include "meter/quantities.h"
 
 namespace kavro::collect {
 namespace {
@@ -89,14 +89,16 @@ std::string Metricas::Texto() const {
     for (const Medidor& m : medidores_)
         if (m.leido) s += "kavro_last_read_timestamp_seconds{" + etiquetas(m) + "} " + Segundos(m.ultimoMs) + "\n";
     for (const Magnitud& f : MAGNITUDES) {
+        if ((f.salidas & SALIDA_COLECTOR) == 0) continue;
+        const std::string metrica = NombreMetrica(f);
         bool alguno = false;
         for (const Medidor& m : medidores_) {
             const auto v = m.valores.find(f.nombre);
             if (v == m.valores.end()) continue;
-            if (!alguno) Cabecera(s, f.metrica, "gauge", f.ayuda);
+            if (!alguno) Cabecera(s, metrica.c_str(), "gauge", f.descripcion);
             alguno = true;
             for (const auto& [circuito, valor] : v->second) {
-                s += std::string(f.metrica) + "{" + etiquetas(m);
+                s += metrica + "{" + etiquetas(m);
                 if (circuito > 0) s += ",circuit=\"" + std::to_string(circuito) + "\"";
                 s += "} " + Numero(valor) + "\n";
             }

@@ -9,7 +9,7 @@
 
 #include "collect/log.h"
 #include "collect/meter_reads.h"
-#include "collect/quantities.h"
+#include "meter/quantities.h"
 
 namespace kavro::collect {
 namespace {

@@ -27,13 +27,8 @@ enum ResultadoHistorial {
     HISTORIAL_ERROR_DANADO = -5,    // the file is damaged (corrupt pages): part of it cannot be read
 };
 
-// Quantities, as stored in the samples' `quantity` column. Circuit 0 is the
-// whole meter (voltage, total power, temperature); circuits 1-33 the circuits.
-inline constexpr const char* MAGNITUD_TENSION = "voltage";            // V, circuit 0
-inline constexpr const char* MAGNITUD_POTENCIA_TOTAL = "total_power"; // kW, circuit 0
-inline constexpr const char* MAGNITUD_CORRIENTE = "current";          // A, circuits 1-33
-inline constexpr const char* MAGNITUD_POTENCIA = "power";             // kW, circuits 1-33
-inline constexpr const char* MAGNITUD_ENERGIA = "energy";             // kWh, circuits 1-33 (first counter)
+// The `quantity` names come from the meter's catalogue (meter/quantities.h);
+// circuit 0 is the whole meter, circuits 1-33 the circuits.
 
 // One value of one read. A gap has resultado < 0 (the failed transaction's
 // result); its valor is ignored and stored as no value.

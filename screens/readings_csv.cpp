@@ -6,6 +6,8 @@
 
 #include "kavro_uir.h"
 #include "lang/text_table.h"
+#include "meter/config_file.h"
+#include "meter/quantities.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/whole_file.h"
@@ -27,12 +29,17 @@ enum class Tipo {
 
 // One value, or one table, of a screen. A name may be preceded by a heading:
 // the text of a control (`titulo`) or a text-table entry (`entrada`).
+// `magnitud` is the name every other output gives the value (the catalogue's,
+// meter/quantities.h, or the configuration file's for an output setting); a
+// table has one per row.
 struct Elemento {
     Tipo tipo;
     int control;      // the field, lamp or picture; the tab control of a table
     int tabla = 0;    // the table on each tab page
     int titulo = 0;
     int entrada = 0;
+    std::string magnitud = std::string();
+    std::string magnitud2 = std::string();  // a table's second row
 };
 
 struct Pantalla {
@@ -42,9 +49,14 @@ struct Pantalla {
     std::vector<Elemento> elementos;
 };
 
-std::vector<Elemento> salidaDigital(int titulo, int modo, int consigna, int item, int v1, int v2, int v3) {
+// Output n's six settings, in the configuration file's order and names.
+std::vector<Elemento> salidaDigital(int n, int titulo, int modo, int consigna, int item, int v1, int v2, int v3) {
     std::vector<Elemento> e;
-    for (int c : {modo, consigna, item, v1, v2, v3}) e.push_back({Tipo::Campo, c, 0, titulo, 0});
+    int k = (n - 1) * kavro::SALIDA_AJUSTES;
+    for (int c : {modo, consigna, item, v1, v2, v3}) {
+        const kavro::CampoConfig& campo = kavro::CampoConfiguracion(k++);
+        e.push_back({Tipo::Campo, c, 0, titulo, 0, std::string(campo.seccion) + "." + campo.clave});
+    }
     return e;
 }
 
@@ -52,29 +64,37 @@ const std::vector<Pantalla>& pantallas() {
     static const std::vector<Pantalla> todas = [] {
         std::vector<Pantalla> p = {
             {PANEL_ENERGIA, ENERGIA_COPIAR_CSV, ENERGIA_GUARDAR_CSV, "energy.csv",
-             {{Tipo::Tabla, ENERGIA_TAB, ENERGIA_TABLA}, {Tipo::Campo, ENERGIA_TOTAL_1}, {Tipo::Campo, ENERGIA_TOTAL_2}}},
+             {{Tipo::Tabla, ENERGIA_TAB, ENERGIA_TABLA, 0, 0, MAGNITUD_ENERGIA, "energy2"},
+              {Tipo::Campo, ENERGIA_TOTAL_1, 0, 0, 0, "total_energy"},
+              {Tipo::Campo, ENERGIA_TOTAL_2, 0, 0, 0, "total_energy2"}}},
             {PANEL_DEMANDA, DEMANDA_COPIAR_CSV, DEMANDA_GUARDAR_CSV, "demand.csv",
-             {{Tipo::Tabla, DEMANDA_TAB, DEMANDA_TABLA}}},
+             {{Tipo::Tabla, DEMANDA_TAB, DEMANDA_TABLA, 0, 0, "demand", "demand2"}}},
             {PANEL_MAXMIN, MAXMIN_COPIAR_CSV, MAXMIN_GUARDAR_CSV, "maxmin.csv",
-             {{Tipo::Campo, MAXMIN_TENSION_MAX},
-              {Tipo::Campo, MAXMIN_TENSION_MIN},
-              {Tipo::Tabla, MAXMIN_TAB_CORRIENTE, MAXMIN_TABLA, 0, TXT_CORRIENTE},
-              {Tipo::Tabla, MAXMIN_TAB_POTENCIA, MAXMIN_TABLA, 0, TXT_POTENCIA}}},
+             {{Tipo::Campo, MAXMIN_TENSION_MAX, 0, 0, 0, "voltage_max"},
+              {Tipo::Campo, MAXMIN_TENSION_MIN, 0, 0, 0, "voltage_min"},
+              {Tipo::Tabla, MAXMIN_TAB_CORRIENTE, MAXMIN_TABLA, 0, TXT_CORRIENTE, "current_max", "current_min"},
+              {Tipo::Tabla, MAXMIN_TAB_POTENCIA, MAXMIN_TABLA, 0, TXT_POTENCIA, "power_max", "power_min"}}},
             {PANEL_TEMPERATURA, TEMPERATURA_COPIAR_CSV, TEMPERATURA_GUARDAR_CSV, "temperature.csv",
-             {{Tipo::Campo, TEMPERATURA_CELSIUS}, {Tipo::Campo, TEMPERATURA_KELVIN}}},
+             {{Tipo::Campo, TEMPERATURA_CELSIUS, 0, 0, 0, "temperature"},
+              {Tipo::Campo, TEMPERATURA_KELVIN, 0, 0, 0, "temperature_k"}}},
             {PANEL_TOMADATOS, TOMADATOS_COPIAR_CSV, TOMADATOS_GUARDAR_CSV, "capture.csv",
-             {{Tipo::Campo, TOMADATOS_TENSION}, {Tipo::Campo, TOMADATOS_VALOR}, {Tipo::Tabla, TOMADATOS_TAB, TOMADATOS_TABLA}}},
+             {{Tipo::Campo, TOMADATOS_TENSION, 0, 0, 0, MAGNITUD_TENSION},
+              {Tipo::Campo, TOMADATOS_VALOR, 0, 0, 0, "value_140"},
+              {Tipo::Tabla, TOMADATOS_TAB, TOMADATOS_TABLA, 0, 0, MAGNITUD_CORRIENTE, MAGNITUD_POTENCIA}}},
             {PANEL_ESTADO, ESTADO_COPIAR_CSV, ESTADO_GUARDAR_CSV, "status.csv", {}},
         };
         std::vector<Elemento>& estado = p.back().elementos;
-        for (const auto& s : {salidaDigital(ESTADO_TITULO_S1, ESTADO_S1_AJUSTE_0, ESTADO_S1_AJUSTE_1, ESTADO_S1_ITEM,
+        for (const auto& s : {salidaDigital(1, ESTADO_TITULO_S1, ESTADO_S1_AJUSTE_0, ESTADO_S1_AJUSTE_1, ESTADO_S1_ITEM,
                                             ESTADO_S1_AJUSTE_3, ESTADO_S1_AJUSTE_4, ESTADO_S1_AJUSTE_5),
-                              salidaDigital(ESTADO_TITULO_S2, ESTADO_S2_AJUSTE_0, ESTADO_S2_AJUSTE_1, ESTADO_S2_ITEM,
+                              salidaDigital(2, ESTADO_TITULO_S2, ESTADO_S2_AJUSTE_0, ESTADO_S2_AJUSTE_1, ESTADO_S2_ITEM,
                                             ESTADO_S2_AJUSTE_3, ESTADO_S2_AJUSTE_4, ESTADO_S2_AJUSTE_5)})
             estado.insert(estado.end(), s.begin(), s.end());
+        int n = 1;
         for (int c : {ESTADO_ENTRADA_1, ESTADO_ENTRADA_2, ESTADO_ENTRADA_3, ESTADO_ENTRADA_4})
-            estado.push_back({Tipo::Campo, c});
-        for (int c : {ESTADO_SALIDA_1, ESTADO_SALIDA_2}) estado.push_back({Tipo::Salida, c});
+            estado.push_back({Tipo::Campo, c, 0, 0, 0, "input_" + std::to_string(n++)});
+        n = 1;
+        for (int c : {ESTADO_SALIDA_1, ESTADO_SALIDA_2})
+            estado.push_back({Tipo::Salida, c, 0, 0, 0, "output_" + std::to_string(n++)});
         return p;
     }();
     return todas;
@@ -139,8 +159,25 @@ void nombreYUnidad(const std::string& rotulo, std::string* nombre, std::string* 
 }
 
 void linea(std::string& csv, const std::string& nombre, const std::string& circuito, const std::string& valor,
-           const std::string& unidad) {
-    csv += CampoCsv(nombre) + "," + CampoCsv(circuito) + "," + CampoCsv(valor) + "," + CampoCsv(unidad) + "\r\n";
+           const std::string& unidad, const std::string& magnitud) {
+    csv += CampoCsv(nombre) + "," + CampoCsv(circuito) + "," + CampoCsv(valor) + "," + CampoCsv(unidad) + "," +
+           CampoCsv(magnitud) + "\r\n";
+}
+
+// A value's name and unit from its label. A quantity of the catalogue has the
+// catalogue's unit (in Windows-1252, as the screens' texts), and its label
+// loses a "(unit)" only when it says the same; any other value takes its unit
+// from the label, or else from `unidad` (the field's own).
+void nombreYUnidadDe(const std::string& rotulo, const std::string& magnitud, std::string* nombre, std::string* unidad) {
+    const kavro::Magnitud* m = kavro::BuscarMagnitud(magnitud);
+    if (m != nullptr) {
+        *unidad = Utf8ToCp1252(m->unidad);
+        if (unidad->empty()) {
+            *nombre = recortar(rotulo);
+            return;
+        }
+    }
+    nombreYUnidad(rotulo, nombre, unidad);
 }
 
 std::string conTitulo(int panel, const Elemento& e, const std::string& nombre) {
@@ -152,14 +189,15 @@ void tabla(std::string& csv, int panel, const Elemento& e) {
     int primera = 0;
     if (GetPanelHandleFromTabPage(panel, e.control, 0, &primera) < 0) return;
     for (int fila = 1; fila <= 2; ++fila) {
+        const std::string& magnitud = fila == 1 ? e.magnitud : e.magnitud2;
         std::string nombre, unidad;
-        nombreYUnidad(celda(primera, e.tabla, 0, fila), &nombre, &unidad);
+        nombreYUnidadDe(celda(primera, e.tabla, 0, fila), magnitud, &nombre, &unidad);
         nombre = conTitulo(panel, e, nombre);
         for (int pagina = 0; pagina < PAGINAS_CIRCUITOS; ++pagina) {
             int p = 0;
             GetPanelHandleFromTabPage(panel, e.control, pagina, &p);
             for (int k = 1; k <= ColumnasDePagina(pagina); ++k)
-                linea(csv, nombre, celda(p, e.tabla, k, 0), celda(p, e.tabla, k, fila), unidad);
+                linea(csv, nombre, celda(p, e.tabla, k, 0), celda(p, e.tabla, k, fila), unidad, magnitud);
         }
     }
 }
@@ -168,13 +206,13 @@ void campo(std::string& csv, int panel, const Elemento& e) {
     char u[TAM] = "";
     UI_GetUnits(panel, e.control, u, sizeof u);
     std::string nombre, unidad = u;
-    nombreYUnidad(etiquetaDe(panel, e.control), &nombre, &unidad);
+    nombreYUnidadDe(etiquetaDe(panel, e.control), e.magnitud, &nombre, &unidad);
     std::string valor = valorDe(panel, e.control);
     if (e.tipo == Tipo::Salida)
         valor = valor == IMAGEN_CERRADA   ? TextoEntrada(TXT_SALIDA_CERRADA)
                 : valor == IMAGEN_ABIERTA ? TextoEntrada(TXT_SALIDA_ABIERTA)
                                           : std::string();
-    linea(csv, conTitulo(panel, e, nombre), "", valor, unidad);
+    linea(csv, conTitulo(panel, e, nombre), "", valor, unidad, e.magnitud);
 }
 
 }  // namespace
@@ -182,7 +220,7 @@ void campo(std::string& csv, int panel, const Elemento& e) {
 std::string LecturasCSV(int panel, int recurso) {
     const Pantalla* p = pantallaDe(recurso);
     if (p == nullptr) return std::string();
-    std::string csv = "name,circuit,value,unit\r\n";
+    std::string csv = "name,circuit,value,unit,quantity\r\n";
     for (const Elemento& e : p->elementos) {
         if (e.tipo == Tipo::Tabla)
             tabla(csv, panel, e);

@@ -3,13 +3,16 @@
 // or saved to a file the operator picks, with the two buttons each of these
 // screens carries.
 //
-// The CSV (RFC 4180) has the header line "name,circuit,value,unit" and one
-// line per value, in the screen's order; a per-circuit value has its circuit
-// number, a single value an empty circuit. The names are the screen's labels
-// in the operator's language (without " =" and without the unit, which has
-// its own column); the values are as the screen shows them, with "." as the
-// decimal sign whatever the locale, and empty where the screen shows a dash
-// (never read). Fields holding a comma, a quote or a line end are quoted.
+// The CSV (RFC 4180) has the header line "name,circuit,value,unit,quantity"
+// and one line per value, in the screen's order; a per-circuit value has its
+// circuit number, a single value an empty circuit. The names are the screen's
+// labels in the operator's language (without " =" and without the unit, which
+// has its own column); the unit and the quantity are the catalogue's
+// (meter/quantities.h: the names kavro-cli and the collector use; an output
+// setting has its configuration-file name, "output_1.mode"), so a program can
+// read the file in any language. The values are as the screen shows them,
+// with "." as the decimal sign whatever the locale, and empty where the screen
+// shows a dash (never read). Fields holding a comma, a quote or a line end are quoted.
 // Lines end with CR LF. Files are UTF-8; the clipboard gets the same text.
 #pragma once
 

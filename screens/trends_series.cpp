@@ -4,11 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
-#include "history/history_store.h"
 #include "lang/text_table.h"
 #include "link/link_settings.h"
 #include "link/timing.h"
+#include "meter/quantities.h"
 #include "meter/register_map.h"
 
 int LeerCircuitos(const char* texto, std::vector<int>* circuitos) {
@@ -52,10 +53,12 @@ std::string texto(char** textos, int entrada) {
     return textos != nullptr && textos[entrada] != nullptr ? textos[entrada] : std::string();
 }
 
-SerieTendencia serie(std::string nombre, const char* unidad, const char* magnitud, int circuito) {
+// A series of a quantity of the catalogue: its name and unit are those of
+// every other output.
+SerieTendencia serie(std::string nombre, const char* magnitud, int circuito) {
     SerieTendencia s;
     s.nombre = std::move(nombre);
-    s.unidad = unidad;
+    s.unidad = kavro::BuscarMagnitud(magnitud)->unidad;
     s.magnitud = magnitud;
     s.circuito = circuito;
     return s;
@@ -65,13 +68,13 @@ SerieTendencia serie(std::string nombre, const char* unidad, const char* magnitu
 
 std::vector<SerieTendencia> SeriesDeEleccion(const EleccionTendencias& e, char** textos) {
     std::vector<SerieTendencia> series;
-    if (e.tension) series.push_back(serie(texto(textos, TXT_TENSION), "V", MAGNITUD_TENSION, 0));
-    if (e.potenciaTotal) series.push_back(serie(texto(textos, TXT_POTENCIA_TOTAL), "kW", MAGNITUD_POTENCIA_TOTAL, 0));
+    if (e.tension) series.push_back(serie(texto(textos, TXT_TENSION), MAGNITUD_TENSION, 0));
+    if (e.potenciaTotal) series.push_back(serie(texto(textos, TXT_POTENCIA_TOTAL), MAGNITUD_POTENCIA_TOTAL, 0));
     for (int c : e.circuitos) {
         const std::string n = " " + std::to_string(c);
-        if (e.corriente) series.push_back(serie(texto(textos, TXT_CORRIENTE) + n, "A", MAGNITUD_CORRIENTE, c));
-        if (e.potencia) series.push_back(serie(texto(textos, TXT_POTENCIA) + n, "kW", MAGNITUD_POTENCIA, c));
-        if (e.energia) series.push_back(serie(texto(textos, TXT_ENERGIA) + n, "kWh", MAGNITUD_ENERGIA, c));
+        if (e.corriente) series.push_back(serie(texto(textos, TXT_CORRIENTE) + n, MAGNITUD_CORRIENTE, c));
+        if (e.potencia) series.push_back(serie(texto(textos, TXT_POTENCIA) + n, MAGNITUD_POTENCIA, c));
+        if (e.energia) series.push_back(serie(texto(textos, TXT_ENERGIA) + n, MAGNITUD_ENERGIA, c));
     }
     return series;
 }
@@ -83,17 +86,11 @@ bool NecesitaDatosTotal(const EleccionTendencias& e) {
 bool NecesitaEnergia(const EleccionTendencias& e) { return e.energia && !e.circuitos.empty(); }
 
 double ValorDeSerie(const SerieTendencia& s, const float* datosTotal, const float* energia) {
-    const int c = s.circuito;
-    if (s.magnitud == MAGNITUD_TENSION) return datosTotal[kavro::IDX_TENSION];
-    if (s.magnitud == MAGNITUD_CORRIENTE) return datosTotal[c];
-    if (s.magnitud == MAGNITUD_POTENCIA) return datosTotal[kavro::CIRCUITOS + c];
-    if (s.magnitud == MAGNITUD_ENERGIA) return energia[c - 1];
-    if (s.magnitud == MAGNITUD_POTENCIA_TOTAL) {
-        double suma = 0.0;
-        for (int k = 1; k <= kavro::CIRCUITOS; ++k) suma += datosTotal[kavro::CIRCUITOS + k];
-        return suma;
-    }
-    return std::nan("");
+    const kavro::Magnitud* m = kavro::BuscarMagnitud(s.magnitud);
+    if (m == nullptr) return std::nan("");
+    const std::string_view bloque = m->bloque;
+    const float* valores = bloque == "measurements" ? datosTotal : bloque == "energy" ? energia : nullptr;
+    return valores != nullptr ? static_cast<double>(kavro::ValorMagnitud(*m, valores, s.circuito)) : std::nan("");
 }
 
 double IntervaloMinimo(const EleccionTendencias& e) {

@@ -19,8 +19,8 @@ struct EleccionTendencias {
 
 struct SerieTendencia {
     std::string nombre;    // Windows-1252, e.g. "Current 3"
-    std::string unidad;    // "V", "A", "kW", "kWh"
-    std::string magnitud;  // the history's quantity (history/history_store.h)
+    std::string unidad;    // the catalogue's unit: "V", "A", "kW", "kWh"
+    std::string magnitud;  // the catalogue's quantity (meter/quantities.h), as the history stores it
     int circuito = 0;      // 0 for the whole meter
     std::vector<double> tiempos;  // seconds since 1970 UTC
     std::vector<double> valores;  // NaN: a failed read (a gap)

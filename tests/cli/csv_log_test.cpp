@@ -94,7 +94,7 @@ TEST_F(RegistroCsv, HeaderOnceThenOneCompleteRowPerSuccessfulRead) {
     EXPECT_EQ(cabecera[2], "current_1_A");
     EXPECT_EQ(cabecera[34], "current_33_A");
     EXPECT_EQ(cabecera[35], "power_1_kW");
-    EXPECT_EQ(cabecera[68], "energy1_1_kWh");
+    EXPECT_EQ(cabecera[68], "energy_1_kWh");
     EXPECT_EQ(cabecera[134 - 1], "energy2_33");
     const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
     const char* tensiones[] = {"231", "233", "234"};  // the second read failed

@@ -91,12 +91,12 @@ TEST_P(CadaEnlace, ReadsEveryBlock) {
         std::vector<std::string> contiene;
     };
     const Caso casos[] = {
-        {"temperature", "json", {"\"temperature\":{\"value\":50,\"unit\":\"degC\"}", "\"value\":323.15"}},
+        {"temperature", "json", {"\"temperature\":{\"value\":50,\"unit\":\"\u00b0C\"}", "\"value\":323.15"}},
         {"measurements", "json", {"\"voltage\":{\"value\":230.5,\"unit\":\"V\"}", "{\"circuit\":33,"}},
-        {"energy", "csv", {"energy_1,1,12.5,kWh\n", "energy_2,33,"}},
-        {"demand", "table", {"demand_1", "\n     33  "}},
+        {"energy", "csv", {"energy,1,12.5,kWh\n", "energy2,33,"}},
+        {"demand", "table", {"demand2", "\n     33  "}},
         {"maxmin", "json", {"\"voltage_max\"", "\"power_min\""}},
-        {"status", "csv", {"output_1,,open,\n", "output_2,,closed,\n", "input_4,,0,\n"}},
+        {"status", "csv", {"output_1,,0,\n", "output_2,,1,\n", "input_4,,0,\n"}},
         {"config", "csv", {"basic_1,,10,\n", "basic_2,,3,\n", "alarm_1,,253.0,V\n", "output_1.setpoint,,250.0,\n", "rated_current,1,150.0,A\n"}},
     };
     for (const Caso& c : casos) {
@@ -797,7 +797,7 @@ TEST(Desatendido, TcpTakesIpv6AndLongHostNames) {
     for (const std::string& s : servidores) {
         Cli cli;
         EXPECT_EQ(cli.Correr({"--tcp", s, "read", "temperature", "--format", "csv"}), 0) << s << ": " << cli.Errores();
-        EXPECT_NE(cli.Salida().find("temperature,,50,degC"), std::string::npos) << s << ": " << cli.Salida();
+        EXPECT_NE(cli.Salida().find("temperature,,50,\u00b0C"), std::string::npos) << s << ": " << cli.Salida();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "collect/link_driver.h"
 #include "collect/meter_reads.h"
 #include "history/history_store.h"
+#include "meter/quantities.h"
 
 namespace {
 

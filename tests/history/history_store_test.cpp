@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "meter/quantities.h"
 #include "tests/support/damaged_history.h"
 #include "tests/support/full_disk.h"
 

@@ -175,11 +175,11 @@ protected:
 void CompararConLoMostrado(int panel, const Pantalla& p, const std::vector<Fila>& csv) {
     std::size_t n = 0;
     ASSERT_FALSE(csv.empty());
-    EXPECT_EQ(csv[n++], (Fila{"name", "circuit", "value", "unit"}));
+    EXPECT_EQ(csv[n++], (Fila{"name", "circuit", "value", "unit", "quantity"}));
     auto campo = [&](int control) {
         ASSERT_LT(n, csv.size());
         const Fila& f = csv[n++];
-        ASSERT_EQ(f.size(), 4u);
+        ASSERT_EQ(f.size(), 5u);
         const std::string mostrado = Texto(static_cast<QAbstractSpinBox*>(Widget(panel, control))->text());
         const std::string valor = f[2].empty() ? "\u2014" : f[2];  // the dash of a value never read
         EXPECT_EQ(valor + (f[3].empty() ? "" : " " + f[3]), mostrado) << f[0];
@@ -196,7 +196,7 @@ void CompararConLoMostrado(int panel, const Pantalla& p, const std::vector<Fila>
                 for (int col = 0; col < tabla->columnCount(); ++col) {
                     ASSERT_LT(n, csv.size());
                     const Fila& f = csv[n++];
-                    ASSERT_EQ(f.size(), 4u);
+                    ASSERT_EQ(f.size(), 5u);
                     const std::string rotulo = Texto(tabla->verticalHeaderItem(fila)->text());
                     const std::string nombre = f[3].empty() ? f[0] : f[0] + " (" + f[3] + ")";
                     EXPECT_TRUE(nombre.size() >= rotulo.size() && nombre.compare(nombre.size() - rotulo.size(), rotulo.size(), rotulo) == 0)
@@ -229,7 +229,7 @@ TEST_P(CadaPantalla, CopiesEveryValueAsShownWithItsCircuitAndUnit) {
         [&] {
             csv = Copiar(panel, p.copiar);
             for (std::size_t i = 1; i < csv.size(); ++i)
-                if (csv[i].size() != 4 || csv[i][2].empty()) return false;
+                if (csv[i].size() != 5 || csv[i][2].empty()) return false;
             return csv.size() > 1;
         },
         5000))

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "meter/quantities.h"
 #include "kavro_uir.h"
 #include "lang/text_table.h"
 #include "link/engine.h"
