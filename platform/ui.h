@@ -4,8 +4,9 @@
 //
 // Everything here runs on the one interface thread. Handles are ints: a panel
 // handle is > 0; a negative result is a failure. Every text crossing this
-// interface is Windows-1252 bytes (the text table's encoding); the platform
-// converts to Unicode where it hands text to the toolkit.
+// interface is Windows-1252 bytes (the text table's encoding), except the
+// values of a control marked ATTR_UTF8; the platform converts to Unicode
+// where it hands text to the toolkit.
 //
 // Two implementations exist: the widget one (ui_qt*.cpp, the program and its
 // GUI tests) and a headless one (ui_none.cpp, for kavro-cli), where panels
@@ -82,7 +83,9 @@ enum UiAnchor {
 enum UiCtrlStyle {
     CTRL_STRING = 100,         // an editable line of text; commit on Enter
     CTRL_COMMAND_BUTTON = 200,
-    CTRL_TOGGLE_BUTTON = 210,  // a button that stays down while its value is 1, with one caption; commit on press
+    // A button that stays down while its value is 1, under one caption (its
+    // label) in both states; like a switch: a left click, then a commit.
+    CTRL_TOGGLE_BUTTON = 210,
     CTRL_RING = 301,
     CTRL_TEXT_MSG = 400,       // a static text; its value is the text shown
     CTRL_TEXT_BOX = 410,       // lines of read-only text (see Text boxes)

@@ -194,3 +194,28 @@ TEST_F(BuiltControls, ATimerBuiltAtRunTimeWaitsToBeEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResourceControls, ATextBoxAListAndAOneCaptionToggleLoadFromTheResourceFile) {
+    const std::string path = kavro_test::GuiEnvironment::WorkDir() + "/tools.uir";
+    std::ofstream(path) << R"({"format": "KAVRO panels 1", "panels": [{"resource": 1, "title": "Tools", "controls": [
+      {"id": 1, "kind": "textbox", "top": 10, "left": 10, "max_lines": 2},
+      {"id": 2, "kind": "list", "top": 10, "left": 200, "column_labels": [{"en": "Device", "es": "Dispositivo"}, "Path"]},
+      {"id": 3, "kind": "toggle", "one_caption": true, "label": "Pause", "top": 250, "left": 10}]}]})";
+    const int panel = LoadPanel(0, path.c_str(), 1);
+    ASSERT_GT(panel, 0) << UI_LastError();
+    int lines = 0;
+    GetCtrlAttribute(panel, 1, ATTR_MAX_LINES, &lines);
+    EXPECT_EQ(lines, 2);
+    char heading[16] = "";
+    UI_GetTableCellText(panel, 2, MakePoint(2, 0), heading, sizeof heading);
+    EXPECT_STREQ(heading, "Path");
+    char caption[16] = "";
+    GetCtrlAttribute(panel, 3, ATTR_LABEL_TEXT, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Pause");
+    EXPECT_TRUE(static_cast<QPushButton*>(UI_WidgetOf(panel, 3))->isCheckable());
+    DiscardPanel(panel);
+}
+
+}  // namespace
