@@ -9,13 +9,16 @@
 #include "lang/settings_failure.h"
 #include "lang/text_table.h"
 #include "link/link_settings.h"
-#include "platform/port_map_window.h"
 #include "platform/serial_ports.h"
 #include "platform/ui.h"
+#include "screens/port_map_screen.h"
 
 namespace {
 
 constexpr int PUERTOS_DEL_SELECTOR = 8;
+
+// The port map window, while open.
+MapaPuertos mapaPuertos;
 
 // A short name for the selector: the device a link such as a by-id one
 // resolves to, named below /dev ("ttyUSB0", and "pts/7" for a
@@ -63,7 +66,7 @@ void KAVRO_Herramientas_Puertos(int, int, void*, int) {
                                    etiqueta[TXT_ASIGNAR_A],        etiqueta[TXT_ASIGNAR],
                                    etiqueta[TXT_PREDETERMINADO],   etiqueta[TXT_ACTUALIZAR],
                                    etiqueta[TXT_CERRAR]};
-    UI_AbrirMapaPuertos(textos, alCambiarMapa);
+    MapaPuertos_Abrir(mapaPuertos, textos, alCambiarMapa);
 }
 UI_CALLBACK(KAVRO_Herramientas_Puertos);
 

@@ -6,9 +6,12 @@
 
 #include "lang/text_table.h"
 #include "link/frame_trace.h"
-#include "platform/traffic_monitor_window.h"
+#include "screens/traffic_monitor_screen.h"
 
 namespace {
+
+// The window, while open.
+MonitorTrafico monitor;
 
 // A reply may arrive in pieces: they are joined and shown as one frame when
 // the link has judged it (or the next request goes out).
@@ -29,7 +32,7 @@ std::string horaActual() {
 
 void mostrarRecibido() {
     if (recibido.empty()) return;
-    UI_MonitorLinea(Pruv_LineaDeTrama(horaActual(), TRAMA_RECIBIDA, recibido.data(), static_cast<int>(recibido.size()),
+    MonitorTrafico_Linea(monitor, Pruv_LineaDeTrama(horaActual(), TRAMA_RECIBIDA, recibido.data(), static_cast<int>(recibido.size()),
                                       enmarcadoRecibido)
                         .c_str());
     recibido.clear();
@@ -42,7 +45,7 @@ void alVerTrama(int sentido, const unsigned char* bytes, int largo, int enmarcad
         return;
     }
     mostrarRecibido();
-    UI_MonitorLinea(Pruv_LineaDeTrama(horaActual(), sentido, bytes, largo, enmarcado).c_str());
+    MonitorTrafico_Linea(monitor, Pruv_LineaDeTrama(horaActual(), sentido, bytes, largo, enmarcado).c_str());
 }
 
 void alVerResultado(int resultado) {
@@ -59,7 +62,7 @@ void alVerResultado(int resultado) {
     default: break;
     }
     const std::string linea = horaActual() + "  --  " + TextoEntrada(entrada);
-    UI_MonitorLinea(linea.c_str());
+    MonitorTrafico_Linea(monitor, linea.c_str());
 }
 
 void alCerrar() {
@@ -80,7 +83,9 @@ void Pruv_AbrirMonitorTrafico() {
     if (!etiqueta) return;
     const TextosMonitor textos{etiqueta[TXT_MONITOR_TRAFICO], etiqueta[TXT_PAUSA],   etiqueta[TXT_BORRAR],
                                etiqueta[TXT_COPIAR],          etiqueta[TXT_GUARDAR], etiqueta[TXT_CERRAR]};
-    if (UI_AbrirMonitor(textos, alCerrar) < 0) return;
+    if (MonitorTrafico_Abrir(monitor, textos, alCerrar) < 0) return;
     Pruv_FijarObservadorTramas(alVerTrama);
     Pruv_FijarObservadorResultados(alVerResultado);
 }
+
+void Pruv_CerrarMonitorTrafico() { MonitorTrafico_Cerrar(monitor); }

@@ -8,6 +8,8 @@
 
 // Opens the window, or brings it to the front.
 void Pruv_AbrirMonitorTrafico();
+// Closes it when open; the link is no longer watched.
+void Pruv_CerrarMonitorTrafico();
 
 // The monitor's line for a frame, the decode before the bytes (a reply's
 // bytes run long): "14:03:07.125  TX  unit 1, read register 100, CRC ok  |  01 03 00 64 00 01 C5 D5".

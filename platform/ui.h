@@ -4,8 +4,9 @@
 //
 // Everything here runs on the one interface thread. Handles are ints: a panel
 // handle is > 0; a negative result is a failure. Every text crossing this
-// interface is Windows-1252 bytes (the text table's encoding); the platform
-// converts to Unicode where it hands text to the toolkit.
+// interface is Windows-1252 bytes (the text table's encoding), except the
+// values of a control marked ATTR_UTF8; the platform converts to Unicode
+// where it hands text to the toolkit.
 //
 // Two implementations exist: the widget one (ui_qt*.cpp, the program and its
 // GUI tests) and a headless one (ui_none.cpp, for kavro-cli), where panels
@@ -38,7 +39,7 @@ enum UiAttribute {
     ATTR_CLOSE_CTRL = 580,      // int: control whose commit the close box stands for (0 none)
     ATTR_CAN_MINIMIZE = 599,    // int 0/1, panel
     ATTR_CAN_MAXIMIZE = 600,    // int 0/1, panel
-    ATTR_SIZABLE = 601,         // int 0/1, panel
+    ATTR_SIZABLE = 601,         // int 0/1, panel: the operator can make the window larger (see Anchors)
     ATTR_CTRL_VAL = 630,        // the control's value (number or text)
     ATTR_LABEL_TEXT = 641,      // text: label beside a control, caption of a button
     ATTR_RING_ARROWS = 700,     // int 0/1: a ring shows increment arrows
@@ -50,14 +51,47 @@ enum UiAttribute {
     // numeric fields and table cells, tab pages included) is marked stale
     // (greyed): it is the last one read and no longer being refreshed.
     ATTR_READINGS_STALE = 20001,
+    // text: the name a panel or control is known by to tests and accessibility
+    // tools; until set "panel_<handle>" or "ctrl_<id>".
+    ATTR_AUTOMATION_NAME = 20002,
+    // int, control: how it follows a sizable panel's size, a sum of the
+    // UiAnchor flags below; 0 (the default) keeps it as it was placed.
+    ATTR_ANCHOR = 20003,
+    // int, text box: the most lines it keeps; the oldest go first. 0: no limit.
+    ATTR_MAX_LINES = 20004,
+    // int 0/1, control: its value, ring items and list cells are UTF-8, not
+    // Windows-1252 (names of files and devices, which Windows-1252 cannot
+    // always hold, and signs such as an arrow); its label stays Windows-1252.
+    ATTR_UTF8 = 20005,
+};
+
+// ---- Anchors (ATTR_ANCHOR) ------------------------------------------------
+// A sizable panel (ATTR_SIZABLE 1) can be made larger than it was built, not
+// smaller. When it changes size, an anchored control changes with it by as
+// much as the panel has grown since the anchor was set: in size, in
+// position, or both.
+enum UiAnchor {
+    ANCHOR_GROWS_WIDE = 1,   // its width follows the panel's
+    ANCHOR_GROWS_TALL = 2,   // its height follows the panel's
+    ANCHOR_MOVES_RIGHT = 4,  // it moves with the panel's right edge
+    ANCHOR_MOVES_DOWN = 8,   // it moves with the panel's bottom edge
 };
 
 // ---- Control styles for controls made at run time (NewCtrl) ---------------
+// The label of a field (string, ring, list, text box) stands above it; a
+// button's label is its caption.
 enum UiCtrlStyle {
+    CTRL_STRING = 100,         // an editable line of text; commit on Enter
     CTRL_COMMAND_BUTTON = 200,
+    // A button that stays down while its value is 1, under one caption (its
+    // label) in both states; like a switch: a left click, then a commit.
+    CTRL_TOGGLE_BUTTON = 210,
     CTRL_RING = 301,
-    CTRL_TEXT_MSG = 400,  // a static text; its value is the text shown
-    CTRL_CHART = 900,     // a chart of values over time (see Charts)
+    CTRL_TEXT_MSG = 400,       // a static text; its value is the text shown
+    CTRL_TEXT_BOX = 410,       // lines of read-only text (see Text boxes)
+    CTRL_CHART = 900,          // a chart of values over time (see Charts)
+    CTRL_LIST = 910,           // rows of text under column headings (see Lists)
+    CTRL_TIMER = 1000,         // not shown; ticks every ATTR_INTERVAL seconds while ATTR_ENABLED (starts disabled, 1 s)
 };
 
 // Position argument of NewPanel meaning "centre on the screen".
@@ -220,6 +254,33 @@ int UI_ChartSetCaption(int panel, int control, const char* caption);
 // Writes the chart as it is shown, under its caption, to a PNG file (name in
 // the local encoding).
 int UI_ChartExportPng(int panel, int control, const char* fileName);
+
+// ---- Text boxes ----------------------------------------------------------------
+// A control of kind "text box": lines of text the operator reads, selects and
+// copies but does not edit, in a fixed-width font, each line on one row
+// (scrolled sideways, never wrapped). SetCtrlVal (text) replaces all of it
+// and "" empties it; GetCtrlVal gives it all, lines joined by '\n'.
+// Appends lines (Windows-1252, split at '\n') at the end; a box scrolled to
+// its end stays there. ATTR_MAX_LINES drops the oldest beyond that many.
+int UI_TextBoxAppend(int panel, int control, const char* lines);
+// Puts on the clipboard what the operator selected in the box, or all of its
+// text when nothing is selected.
+int UI_TextBoxCopy(int panel, int control);
+// The length in bytes of the box's text as GetCtrlVal gives it (the buffer
+// it needs is one more).
+int UI_TextBoxLength(int panel, int control, std::size_t* length);
+
+// ---- Lists --------------------------------------------------------------------
+// A control of kind "list": rows of text (Windows-1252) under column
+// headings, the operator selecting one row at a time. The columns fit their
+// texts and the last one takes the width left. Its value (GetCtrlVal, int)
+// is the selected row, from 0, or -1 when none; SetCtrlVal selects one. A
+// commit is delivered when the operator selects a row. ClearListCtrl removes
+// the rows; UI_GetTableCellText reads a cell (column and row from 1, row 0
+// the heading).
+int UI_ListSetColumns(int panel, int control, const char* const* headings, int count);
+// Appends a row of `count` cells (missing ones are empty).
+int UI_ListAddRow(int panel, int control, const char* const* cells, int count);
 
 // ---- File selection ------------------------------------------------------------
 // Asks the operator for a file: save 1 for a file to write (the default name

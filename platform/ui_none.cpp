@@ -146,3 +146,11 @@ int UI_GetShownValue(int, int, char*, std::size_t) { return -1; }
 int UI_GetUnits(int, int, char*, std::size_t) { return -1; }
 int UI_GetTableCellText(int, int, Point, char*, std::size_t) { return -1; }
 int UI_SetClipboardText(const char*) { return -1; }
+int UI_TextBoxAppend(int, int, const char*) { return -1; }
+int UI_TextBoxCopy(int, int) { return -1; }
+int UI_TextBoxLength(int, int, std::size_t* length) {
+    if (length != nullptr) *length = 0;
+    return -1;
+}
+int UI_ListSetColumns(int, int, const char* const*, int) { return -1; }
+int UI_ListAddRow(int, int, const char* const*, int) { return -1; }

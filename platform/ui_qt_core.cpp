@@ -75,6 +75,12 @@ QString fromCp1252(const char* text) {
 
 std::string toCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
+QString valueFrom(const Control& c, const char* text) {
+    return c.utf8 ? QString::fromUtf8(text != nullptr ? text : "") : fromCp1252(text);
+}
+
+std::string valueTo(const Control& c, const QString& text) { return c.utf8 ? text.toStdString() : toCp1252(text); }
+
 void copyOut(const std::string& text, char* value, std::size_t size) {
     if (value == nullptr || size == 0) return;
     const std::size_t n = std::min(text.size(), size - 1);

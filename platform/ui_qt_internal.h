@@ -31,7 +31,7 @@ class QTimer;
 
 namespace uiqt {
 
-enum class Kind { Command, Toggle, Ring, Numeric, String, Text, Led, Picture, Frame, Timer, Tab, Table, Chart };
+enum class Kind { Command, Toggle, Ring, Numeric, String, Text, Led, Picture, Frame, Timer, Tab, Table, Chart, TextBox, List };
 
 enum class NumberType { Int, Unsigned, Double };
 
@@ -50,6 +50,7 @@ struct Control {
     int precision = 2;             // numeric and table: decimals shown
     bool commitOnEnterOnly = false;
     QString onText, offText;       // toggle
+    bool oneCaption = false;       // toggle: a button that stays down, its caption the same in both states
     QColor onColor, offColor;      // led
     bool ringArrows = true;
     QString imageFile;             // picture
@@ -59,6 +60,10 @@ struct Control {
     bool autoSize = false;         // text: the body follows the length of its text
     bool givenByProgram = false;   // led, picture: the program has set what it shows
     std::vector<int> pages;        // tab: the page panels
+    bool utf8 = false;             // ATTR_UTF8
+    int anchor = 0;                // ATTR_ANCHOR
+    QRect anchorRect;              // the geometry and the panel's size when the anchor was set
+    QSize anchorArea;
 };
 
 struct Panel {
@@ -73,6 +78,7 @@ struct Panel {
     int menuBar = 0;
     int closeControl = 0;           // the close box commits this control when there is no panel callback
     bool canMinimize = true, canMaximize = true, sizable = false;
+    bool followsSize = false;       // the content area's resizes reach followPanelSize
     bool readingsStale = false;     // ATTR_READINGS_STALE
     QPointer<QLabel> statusLamp;    // the status line, when the panel has one
     QPointer<QLabel> statusText;
@@ -172,6 +178,9 @@ bool applicationReady();
 // ---- Text (ui_qt_core.cpp) ----
 QString fromCp1252(const char* text);
 std::string toCp1252(const QString& text);
+// A control's value texts: Windows-1252, or UTF-8 where ATTR_UTF8 says so.
+QString valueFrom(const Control& c, const char* text);
+std::string valueTo(const Control& c, const QString& text);
 // Copies text into value (size bytes with the terminator).
 void copyOut(const std::string& text, char* value, std::size_t size);
 
@@ -220,6 +229,18 @@ QString locateFile(const QString& name);
 // ---- Charts (ui_qt_chart.cpp) ----
 // The body of a "chart" control.
 QWidget* makeChart(QWidget* parent);
+
+// ---- Text boxes and lists (ui_qt_text_box.cpp, ui_qt_list.cpp) ----
+QWidget* makeTextBox(QWidget* parent, int maxLines);
+// A list's body; a commit goes to (panel, control) when the operator selects a row.
+QWidget* makeList(QWidget* parent, int panel, int control);
+// The selected row from 0, or -1; selecting row -1 clears the selection.
+int listSelectedRow(const Control& list);
+bool selectListRow(Control& list, int row);
+
+// ---- Anchors (ui_qt_panels.cpp) ----
+// Places the panel's anchored controls for the size of its content area.
+void followPanelSize(int panel);
 
 // ---- Language (ui_qt_loader.cpp) ----
 // The language number (1 Spanish ... 5 Italian) panels are loaded in now.

@@ -328,6 +328,8 @@ QSize defaultSize(Kind kind, QWidget* body, const QString& label) {
     case Kind::Frame: return {200, 100};
     case Kind::Tab: return {480, 200};
     case Kind::Chart: return {600, 320};
+    case Kind::TextBox: return {400, 200};
+    case Kind::List: return {400, 160};
     case Kind::Table: {
         auto* t = static_cast<QTableWidget*>(body);
         const int w = t->verticalHeader()->sizeHint().width() + t->horizontalHeader()->length() + 4;
@@ -342,7 +344,7 @@ const std::map<QString, Kind> kKinds = {
     {"command", Kind::Command}, {"toggle", Kind::Toggle}, {"ring", Kind::Ring},       {"numeric", Kind::Numeric},
     {"string", Kind::String},   {"text", Kind::Text},     {"led", Kind::Led},         {"picture", Kind::Picture},
     {"frame", Kind::Frame},     {"timer", Kind::Timer},   {"tab", Kind::Tab},         {"table", Kind::Table},
-    {"chart", Kind::Chart},
+    {"chart", Kind::Chart},     {"textbox", Kind::TextBox}, {"list", Kind::List},
 };
 
 void buildMenu(MenuBar& bar, QMenuBar* qbar, QMenu* into, const QJsonArray& items) {
@@ -514,6 +516,20 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         auto* button = new QPushButton(parent);
         button->setCheckable(true);
         button->setAutoDefault(false);
+        if (spec.value("one_caption").toBool()) {
+            // Looks like any button; stays down while on; its caption, the
+            // label, is the same in both states and so has its own letter.
+            c.oneCaption = true;
+            c.onText = c.offText = label;
+            button->setChecked(spec.value("value").toInt() != 0);
+            button->setText(caption(label));
+            button->setProperty(kKeepsCaption, true);
+            QObject::connect(button, &QPushButton::toggled, button,
+                             [handle, id](bool) { deliverCtrl(handle, id, EVENT_COMMIT); });
+            c.body = button;
+            outsideLabel = false;
+            break;
+        }
         c.onText = isText(spec.value("on_text")) ? text(spec.value("on_text")) : QString("ON");
         c.offText = isText(spec.value("off_text")) ? text(spec.value("off_text")) : QString("OFF");
         const bool on = spec.value("value").toInt() != 0;
@@ -646,6 +662,18 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
         c.body = makeChart(parent);
         outsideLabel = false;
         break;
+    case Kind::TextBox: c.body = makeTextBox(parent, intOf(spec, "max_lines", 0)); break;
+    case Kind::List: {
+        c.body = makeList(parent, handle, id);
+        QStringList headings;
+        for (const QJsonValue v : spec.value("column_labels").toArray()) headings << text(v);
+        if (!headings.isEmpty()) {
+            auto* list = static_cast<QTableWidget*>(c.body.data());
+            list->setColumnCount(static_cast<int>(headings.size()));
+            list->setHorizontalHeaderLabels(headings);
+        }
+        break;
+    }
     }
 
     Control& made = panel.controls[id];  // the map is stable; keep one name
@@ -739,6 +767,14 @@ void retextControl(int panel, const QJsonObject& spec, int from, int to) {
         break;
     }
     case Kind::Toggle: {
+        if (c->oneCaption) {
+            auto* button = static_cast<QPushButton*>(body);
+            retext(spec.value("label"), c->onText, from, to, [c, button](const QString& t) {
+                c->onText = c->offText = t;
+                button->setText(caption(t));
+            });
+            break;
+        }
         retext(spec.value("on_text"), c->onText, from, to, [c](const QString& t) { c->onText = t; });
         retext(spec.value("off_text"), c->offText, from, to, [c](const QString& t) { c->offText = t; });
         auto* button = static_cast<QPushButton*>(body);

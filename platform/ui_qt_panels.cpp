@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
@@ -32,6 +34,21 @@ void collect(int handle, std::vector<int>& out) {
         for (int page : c.pages) collect(page, out);
 }
 
+// Resizes of a panel's content area, passed on to its anchored controls.
+class SizeFollower : public QObject {
+public:
+    SizeFollower(QObject* parent, int panel) : QObject(parent), panel_(panel) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) followPanelSize(panel_);
+        return false;
+    }
+
+private:
+    int panel_;
+};
+
 void applyWindowFlags(Panel& p) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint;
@@ -42,7 +59,47 @@ void applyWindowFlags(Panel& p) {
     if (shown) p.window->show();  // changing the flags hides a window
 }
 
+// The window of a sizable panel takes the operator's size, no smaller than
+// the content area is now; otherwise the window is as large as its content.
+void applySizable(Panel& p) {
+    auto* layout = p.window->layout();
+    const QSize now = p.content->size();
+    if (p.sizable) {
+        p.content->setMinimumSize(now);
+        p.content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // A fixed size was the window's least and greatest size: only the least stays.
+        if (layout != nullptr) layout->setSizeConstraint(QLayout::SetMinimumSize);
+        if (p.owner == 0) p.window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        p.content->setFixedSize(now);
+        if (layout != nullptr) layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    if (!p.followsSize) {
+        p.followsSize = true;
+        p.content->installEventFilter(new SizeFollower(p.content, p.handle));
+    }
+}
+
 }  // namespace
+
+void followPanelSize(int panel) {
+    Panel* p = findPanel(panel);
+    if (p == nullptr || !p->content) return;
+    const QSize area = p->content->size();
+    for (auto& [id, c] : p->controls) {
+        if (c.anchor == 0 || !c.body) continue;
+        const int dx = area.width() - c.anchorArea.width(), dy = area.height() - c.anchorArea.height();
+        QRect g = c.anchorRect;
+        if (c.anchor & ANCHOR_MOVES_RIGHT) g.translate(dx, 0);
+        if (c.anchor & ANCHOR_MOVES_DOWN) g.translate(0, dy);
+        if (c.anchor & ANCHOR_GROWS_WIDE) g.setWidth(std::max(0, g.width() + dx));
+        if (c.anchor & ANCHOR_GROWS_TALL) g.setHeight(std::max(0, g.height() + dy));
+        if (c.body->geometry() != g) {
+            c.body->setGeometry(g);
+            placeLabel(c);
+        }
+    }
+}
 
 void forgetPopup(int panel) { popups.erase(std::remove(popups.begin(), popups.end(), panel), popups.end()); }
 
@@ -134,9 +191,20 @@ int NewCtrl(int panel, int style, const char* label, int top, int left) {
     if (p == nullptr) return -1;
     QJsonObject spec;
     switch (style) {
+    case CTRL_STRING: spec["kind"] = "string"; break;
     case CTRL_COMMAND_BUTTON: spec["kind"] = "command"; break;
+    case CTRL_TOGGLE_BUTTON:
+        spec["kind"] = "toggle";
+        spec["one_caption"] = true;
+        break;
     case CTRL_RING: spec["kind"] = "ring"; break;
+    case CTRL_TEXT_BOX: spec["kind"] = "textbox"; break;
     case CTRL_CHART: spec["kind"] = "chart"; break;
+    case CTRL_LIST: spec["kind"] = "list"; break;
+    case CTRL_TIMER:
+        spec["kind"] = "timer";
+        spec["enabled"] = false;
+        break;
     case CTRL_TEXT_MSG:
         spec["kind"] = "text";
         spec["value"] = fromCp1252(label);
@@ -211,8 +279,20 @@ int SetPanelAttribute(int panel, int attribute, int value) {
     case ATTR_DIMMED: p->content->setEnabled(value == 0); return 0;
     case ATTR_LEFT: w->move(value, w->y()); return 0;
     case ATTR_TOP: w->move(w->x(), value); return 0;
-    case ATTR_WIDTH: p->content->setFixedWidth(std::max(1, value)); return 0;
-    case ATTR_HEIGHT: p->content->setFixedHeight(std::max(1, value)); return 0;
+    case ATTR_WIDTH:
+    case ATTR_HEIGHT: {
+        const QSize size = attribute == ATTR_WIDTH ? QSize(std::max(1, value), p->content->height())
+                                                   : QSize(p->content->width(), std::max(1, value));
+        if (!p->sizable) {
+            p->content->setFixedSize(size);
+            return 0;
+        }
+        // The smallest size of a sizable window, and its size now.
+        p->content->setMinimumSize(size);
+        p->content->resize(size);
+        if (p->owner == 0) p->window->adjustSize();
+        return 0;
+    }
     case ATTR_CLOSE_CTRL: p->closeControl = value; return 0;
     case ATTR_READINGS_STALE: markReadingsStale(panel, value != 0); return 0;
     case ATTR_CAN_MINIMIZE:
@@ -222,6 +302,7 @@ int SetPanelAttribute(int panel, int attribute, int value) {
         (attribute == ATTR_CAN_MINIMIZE   ? p->canMinimize
          : attribute == ATTR_CAN_MAXIMIZE ? p->canMaximize
                                           : p->sizable) = value != 0;
+        if (attribute == ATTR_SIZABLE) applySizable(*p);
         applyWindowFlags(*p);
         return 0;
     default: return -1;
@@ -230,9 +311,12 @@ int SetPanelAttribute(int panel, int attribute, int value) {
 
 int SetPanelAttribute(int panel, int attribute, const char* value) {
     Panel* p = findPanel(panel);
-    if (p == nullptr || !p->window || attribute != ATTR_TITLE) return -1;
-    p->window->setWindowTitle(fromCp1252(value));
-    return 0;
+    if (p == nullptr || !p->window) return -1;
+    switch (attribute) {
+    case ATTR_TITLE: p->window->setWindowTitle(fromCp1252(value)); return 0;
+    case ATTR_AUTOMATION_NAME: p->window->setObjectName(fromCp1252(value)); return 0;
+    default: return -1;
+    }
 }
 
 int GetPanelAttribute(int panel, int attribute, int* value) {
@@ -261,6 +345,7 @@ int GetPanelAttribute(int panel, int attribute, char* value, std::size_t size) {
     switch (attribute) {
     case ATTR_TITLE: copyOut(toCp1252(p->window->windowTitle()), value, size); return 0;
     case ATTR_CALLBACK_NAME: copyOut(p->callbackName, value, size); return 0;
+    case ATTR_AUTOMATION_NAME: copyOut(toCp1252(p->window->objectName()), value, size); return 0;
     default: return -1;
     }
 }

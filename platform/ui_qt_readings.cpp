@@ -51,12 +51,12 @@ int UI_GetUnits(int panel, int control, char* text, std::size_t size) {
 
 int UI_GetTableCellText(int panel, int control, Point cell, char* text, std::size_t size) {
     const Control* c = findControl(panel, control);
-    if (c == nullptr || c->kind != Kind::Table || !c->body) return -1;
+    if (c == nullptr || (c->kind != Kind::Table && c->kind != Kind::List) || !c->body) return -1;
     const auto* table = static_cast<QTableWidget*>(c->body.data());
     if (cell.x < 0 || cell.y < 0 || cell.x > table->columnCount() || cell.y > table->rowCount()) return -1;
     QString shown = tableHeaderText(*table, cell.y - 1, cell.x - 1);
     if (cell.x > 0 && cell.y > 0 && shown == noValueText()) shown.clear();
-    copyOut(toCp1252(shown), text, size);
+    copyOut(valueTo(*c, shown), text, size);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -40,9 +41,10 @@ int setNumber(Control& c, double v) {
     case Kind::Toggle: {
         auto* button = static_cast<QPushButton*>(body);
         button->setChecked(v != 0.0);
-        button->setText(caption(v != 0.0 ? c.onText : c.offText));
+        if (!c.oneCaption) button->setText(caption(v != 0.0 ? c.onText : c.offText));
         return 0;
     }
+    case Kind::List: return selectListRow(c, static_cast<int>(std::lround(v))) ? 0 : -1;
     case Kind::Led: {
         auto* led = static_cast<LedWidget*>(body);
         c.givenByProgram = true;
@@ -76,6 +78,7 @@ int getNumber(const Control& c, double* v) {
     case Kind::Toggle: *v = static_cast<QPushButton*>(body)->isChecked() ? 1 : 0; return 0;
     case Kind::Led: *v = static_cast<LedWidget*>(body)->on ? 1 : 0; return 0;
     case Kind::Tab: *v = static_cast<QTabWidget*>(body)->currentIndex(); return 0;
+    case Kind::List: *v = listSelectedRow(c); return 0;
     default: return -1;
     }
 }
@@ -86,6 +89,7 @@ int setText(Control& c, const QString& text) {
     const QSignalBlocker quiet(body);
     switch (c.kind) {
     case Kind::String: static_cast<QLineEdit*>(body)->setText(text); return 0;
+    case Kind::TextBox: static_cast<QPlainTextEdit*>(body)->setPlainText(text); return 0;
     case Kind::Text: {
         auto* message = static_cast<QLabel*>(body);
         message->setText(text);
@@ -101,6 +105,7 @@ int getText(const Control& c, QString* text) {
     if (body == nullptr) return -1;
     switch (c.kind) {
     case Kind::String: *text = static_cast<QLineEdit*>(body)->text(); return 0;
+    case Kind::TextBox: *text = static_cast<QPlainTextEdit*>(body)->toPlainText(); return 0;
     case Kind::Text: *text = static_cast<QLabel*>(body)->text(); return 0;
     case Kind::Ring: *text = static_cast<QComboBox*>(body)->currentText(); return 0;
     default: return -1;
@@ -120,6 +125,14 @@ int setLabel(Control& c, const QString& text) {
     case Kind::Frame: static_cast<QGroupBox*>(body)->setTitle(caption(text)); return 0;
     case Kind::Text: return setText(c, text);
     case Kind::Tab: return -1;
+    case Kind::Toggle:
+        if (c.oneCaption) {
+            c.onText = c.offText = text;
+            static_cast<QPushButton*>(body)->setText(caption(text));
+            refreshMnemonics(body);
+            return 0;
+        }
+        [[fallthrough]];
     default:
         if (!c.label) {
             auto* l = new QLabel(body->parentWidget());
@@ -142,6 +155,9 @@ QString getLabel(const Control& c) {
     case Kind::Command: return uncaption(static_cast<QPushButton*>(body)->text());
     case Kind::Frame: return uncaption(static_cast<QGroupBox*>(body)->title());
     case Kind::Text: return static_cast<QLabel*>(body)->text();
+    case Kind::Toggle:
+        if (c.oneCaption) return c.onText;
+        [[fallthrough]];
     default: return c.label ? c.label->text() : QString();
     }
 }
@@ -171,6 +187,16 @@ int setGeometry(Control& c, int attribute, int value) {
     if (c.kind == Kind::Text && (attribute == ATTR_WIDTH || attribute == ATTR_HEIGHT)) c.autoSize = false;
     body->setGeometry(g);
     placeLabel(c);
+    if (c.anchor != 0) c.anchorRect = g;  // the panel's size stays what it was grown from
+    return 0;
+}
+
+// The anchor counts from the control's place and the panel's size now.
+int setAnchor(Control& c, int anchor) {
+    if (c.body == nullptr || (anchor & ~15) != 0) return -1;
+    c.anchor = anchor;
+    c.anchorRect = c.body->geometry();
+    c.anchorArea = c.body->parentWidget()->size();
     return 0;
 }
 
@@ -300,6 +326,12 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         if (c->kind != Kind::Ring) return -1;
         c->ringArrows = value != 0;
         return 0;
+    case ATTR_ANCHOR: return setAnchor(*c, value);
+    case ATTR_UTF8: c->utf8 = value != 0; return 0;
+    case ATTR_MAX_LINES:
+        if (c->kind != Kind::TextBox) return -1;
+        static_cast<QPlainTextEdit*>(body)->setMaximumBlockCount(std::max(0, value));
+        return 0;
     default: return -1;
     }
 }
@@ -322,8 +354,12 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
     const QString text = fromCp1252(value);
     switch (attribute) {
     case ATTR_LABEL_TEXT: return setLabel(*c, text);
-    case ATTR_CTRL_VAL: return setText(*c, text);
+    case ATTR_CTRL_VAL: return setText(*c, valueFrom(*c, value));
     case ATTR_IMAGE_FILE: return setImage(*c, text);
+    case ATTR_AUTOMATION_NAME:
+        if (c->body == nullptr) return -1;
+        c->body->setObjectName(text);
+        return 0;
     default: return -1;
     }
 }
@@ -346,6 +382,12 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
     case ATTR_WIDTH: *value = body->width(); return 0;
     case ATTR_HEIGHT: *value = body->height(); return 0;
     case ATTR_RING_ARROWS: *value = c->ringArrows ? 1 : 0; return 0;
+    case ATTR_ANCHOR: *value = c->anchor; return 0;
+    case ATTR_UTF8: *value = c->utf8 ? 1 : 0; return 0;
+    case ATTR_MAX_LINES:
+        if (c->kind != Kind::TextBox) return -1;
+        *value = static_cast<QPlainTextEdit*>(body)->maximumBlockCount();
+        return 0;
     case ATTR_CTRL_VAL: {
         double v = 0;
         if (getNumber(*c, &v) < 0) return -1;
@@ -380,6 +422,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::si
         copyOut(toCp1252(getLabel(*c)), value, size);
         return 0;
     case ATTR_CALLBACK_NAME: copyOut(c->callbackName, value, size); return 0;
+    case ATTR_AUTOMATION_NAME:
+        if (c->body == nullptr) return -1;
+        copyOut(toCp1252(c->body->objectName()), value, size);
+        return 0;
     case ATTR_IMAGE_FILE:
         if (c->kind != Kind::Picture) return -1;
         copyOut(toCp1252(c->imageFile), value, size);
@@ -387,7 +433,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::si
     case ATTR_CTRL_VAL: {
         QString text;
         if (getText(*c, &text) < 0) return -1;
-        copyOut(toCp1252(text), value, size);
+        copyOut(valueTo(*c, text), value, size);
         return 0;
     }
     default: return -1;
@@ -456,15 +502,18 @@ int InsertListItem(int panel, int control, int index, const char* label, int val
     auto* combo = static_cast<QComboBox*>(c->body.data());
     if (index > combo->count()) return -1;
     const QSignalBlocker quiet(combo);
-    combo->insertItem(index < 0 ? combo->count() : index, fromCp1252(label), value);
+    combo->insertItem(index < 0 ? combo->count() : index, valueFrom(*c, label), value);
     return 0;
 }
 
 int ClearListCtrl(int panel, int control) {
     Control* c = findControl(panel, control);
-    if (c == nullptr || c->kind != Kind::Ring || !c->body) return -1;
+    if (c == nullptr || (c->kind != Kind::Ring && c->kind != Kind::List) || !c->body) return -1;
     const QSignalBlocker quiet(c->body.data());
-    static_cast<QComboBox*>(c->body.data())->clear();
+    if (c->kind == Kind::List)
+        static_cast<QTableWidget*>(c->body.data())->setRowCount(0);
+    else
+        static_cast<QComboBox*>(c->body.data())->clear();
     return 0;
 }
 

@@ -26,7 +26,7 @@
 namespace {
 
 const QSet<QString> kKinds = {"command", "toggle", "ring", "numeric", "string", "text", "led",
-                              "picture", "frame", "timer", "tab", "table", "chart"};
+                              "picture", "frame", "timer", "tab", "table", "chart", "textbox", "list"};
 const QSet<QString> kLanguageCodes = {"es", "en", "de", "pt", "it"};
 
 struct Generator {

@@ -22,6 +22,12 @@ TEST(UiNone, PanelsAndAttributesFail) {
     EXPECT_STREQ(text, "");
     EXPECT_EQ(RunUserInterface(), 0);  // returns at once
     EXPECT_EQ(UI_WidgetOf(1, 0), nullptr);
+    std::size_t length = 7;
+    EXPECT_LT(UI_TextBoxLength(1, 2, &length), 0);
+    EXPECT_EQ(length, 0u);
+    EXPECT_LT(UI_TextBoxAppend(1, 2, "x"), 0);
+    const char* cells[] = {"a"};
+    EXPECT_LT(UI_ListAddRow(1, 2, cells, 1), 0);
 }
 
 TEST(UiNone, MessagesGoToStandardErrorAsUtf8) {

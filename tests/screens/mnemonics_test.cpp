@@ -23,7 +23,6 @@
 #include "lang/labels.h"
 #include "lang/text_table.h"
 #include "platform/registry.h"
-#include "platform/traffic_monitor_window.h"
 #include "platform/ui.h"
 #include "screens/readings_csv.h"
 #include "tests/support/gui_env.h"
@@ -164,7 +163,7 @@ TEST_P(Atajos, TheTrafficMonitorsButtonsHaveTheirOwnLettersPauseToo) {
     EXPECT_TRUE(QTest::qWaitFor([pausa] { return pausa->isChecked(); }, 1000)) << Utf8(pausa->text());
     Pulsar(monitor, Tecla(pausa->text()));
     EXPECT_TRUE(QTest::qWaitFor([pausa] { return !pausa->isChecked(); }, 1000)) << Utf8(pausa->text());
-    UI_CerrarMonitor();
+    Pruv_CerrarMonitorTrafico();
     QTest::qWait(20);
 }
 

@@ -2,6 +2,7 @@
 // description, stable /dev/serial/by-id path) and the device each port number
 // COMn opens, which the operator changes here instead of in the settings
 // store's file (key SOFTWARE\<program>\Ports, values "COM1" ... "COM8").
+// Not modal: the main window stays usable beside it.
 #pragma once
 
 // The window's texts, Windows-1252, in the operator's language.
@@ -24,8 +25,16 @@ struct TextosMapaPuertos {
 // failure the operator is told.
 using MapaCambiadoPtr = void (*)(int resultado);
 
-// Opens the window (or brings it to the front when open). Not modal: the
-// main window stays usable. 1, or negative without a toolkit.
-int UI_AbrirMapaPuertos(const TextosMapaPuertos& textos, MapaCambiadoPtr alCambiar);
+// The window while it is open. Held by the caller, and must outlive the
+// window: its controls' callbacks are given its address.
+struct MapaPuertos {
+    int panel = 0;  // 0 while closed
+    int lista = 0, dispositivo = 0, numero = 0;
+    MapaCambiadoPtr alCambiar = nullptr;
+};
+
+// Opens the window, or brings it to the front when open. 1, or negative
+// where no window can be made (the headless interface).
+int MapaPuertos_Abrir(MapaPuertos& ventana, const TextosMapaPuertos& textos, MapaCambiadoPtr alCambiar);
 // Closes it when open.
-void UI_CerrarMapaPuertos();
+void MapaPuertos_Cerrar(MapaPuertos& ventana);

@@ -5,6 +5,9 @@
 // no drawing.
 #pragma once
 
+#include <deque>
+#include <string>
+
 constexpr int MONITOR_MAX_LINEAS = 5000;
 
 // The window's texts, Windows-1252, in the operator's language.
@@ -17,13 +20,24 @@ struct TextosMonitor {
     const char* cerrar;
 };
 
-// Called when the window closes, so that the program stops watching.
+// Called when the window closes, by whatever means, so that the program
+// stops watching.
 using MonitorCerradoPtr = void (*)();
 
-// Opens the window (or brings it to the front). 1, or negative without a toolkit.
-int UI_AbrirMonitor(const TextosMonitor& textos, MonitorCerradoPtr alCerrar);
-void UI_CerrarMonitor();
+// The window while it is open. Held by the caller, and must outlive the
+// window: its controls' callbacks are given its address.
+struct MonitorTrafico {
+    int panel = 0;  // 0 while closed
+    int texto = 0, pausa = 0, reloj = 0;
+    std::deque<std::string> pendientes;  // handed in, not shown yet
+    MonitorCerradoPtr alCerrar = nullptr;
+};
+
+// Opens the window (or brings it to the front). 1, or negative where no
+// window can be made (the headless interface).
+int MonitorTrafico_Abrir(MonitorTrafico& monitor, const TextosMonitor& textos, MonitorCerradoPtr alCerrar);
+void MonitorTrafico_Cerrar(MonitorTrafico& monitor);
 // Appends a line (Windows-1252); ignored while closed. While paused the lines
 // are held, at most MONITOR_MAX_LINEAS (the oldest dropped), and shown when the
 // pause ends; Clear drops them too.
-void UI_MonitorLinea(const char* linea);
+void MonitorTrafico_Linea(MonitorTrafico& monitor, const char* linea);
