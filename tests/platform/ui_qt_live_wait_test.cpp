@@ -161,7 +161,8 @@ int listenOnLoopback(unsigned short* port) {
 
 // Bytes arrive both on the link's own connection and on another party's
 // socket in the middle of a busy stretch: the other socket is served at once,
-// the link's event comes once the link is free, exactly once.
+// the link's event comes once the link is free, exactly once. Run on both the
+// GLib loop and the plain one: they treat a socket notifier differently.
 TEST_F(LiveWait, OtherSocketsAreServedAndTheLinksOwnWaitsForTheEnd) {
     unsigned short port = 0;
     const int listener = listenOnLoopback(&port);
