@@ -6,15 +6,15 @@
 // the event loop once the link is free, never in the middle of a transaction.
 //
 // Other parties' sockets on this thread (a local socket, a bus connection)
-// are served during the wait as at any other time. The link's own sockets
-// are not: the link reads them itself. (The event loop's flag that leaves out
-// every socket would starve the others, and the GLib loop ignores it anyway.) Their notifiers carry the property
-// ESPERA_VIVA_FUENTE_DEL_ENLACE (on the notifier or on an object above it);
-// one that fires in a busy stretch is switched off, its event dropped, and
-// switched on again once the link is free (unless its socket was closed and
-// the property taken off meanwhile), when it fires again if its socket
-// is still readable. So a notifier that stays ready costs one event per
-// stretch, never a loop.
+// are served during the wait as at any other time; the event loop's flag that
+// leaves out every socket would starve them (and the GLib loop ignores it).
+// The link's own sockets are not served: the link reads them itself. Their
+// notifiers carry the property ESPERA_VIVA_FUENTE_DEL_ENLACE (on the notifier
+// or on an object above it); one that fires in a busy stretch is switched
+// off, its event dropped, and switched on again once the link is free
+// (unless its socket was closed and the property taken off meanwhile), when
+// it fires again if its socket is still readable. So a notifier that stays
+// ready costs one event per stretch, never a loop.
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
