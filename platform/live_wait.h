@@ -28,6 +28,12 @@ struct AtencionDeInterfaz {
     void (*fin)();      // the busy stretch is over: what was held back may run
 };
 
+// The property (a true boolean) that marks an interface-thread socket
+// notifier, or an object above it, as the link's own: its events are held
+// back while the link is busy, every other socket's events are served. Taken
+// off (set false) when the socket is closed.
+constexpr const char* ESPERA_VIVA_FUENTE_DEL_ENLACE = "kavroFuenteDelEnlace";
+
 // Installs the interface's side (nullptr removes it). The functions are
 // called on the interface thread only.
 void EsperaViva_Instalar(const AtencionDeInterfaz* atencion);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSerialPort>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <poll.h>
@@ -170,6 +171,9 @@ int OpenComConfig(int port, const char* deviceName, long baud, int parity, int d
     dispositivo->clear(QSerialPort::AllDirections);
     // Between calls, the event loop is the first to meet a device gone.
     QSerialPort* d = dispositivo.get();
+    // The port's own notifiers are its children: none of their events runs
+    // in the middle of one of the link's transactions.
+    d->setProperty(ESPERA_VIVA_FUENTE_DEL_ENLACE, true);
     QObject::connect(d, &QSerialPort::errorOccurred, d, [d, port](QSerialPort::SerialPortError e) {
         PuertoSerie* p = abierto(port);
         if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError && p && p->dispositivo.get() == d &&

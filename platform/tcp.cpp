@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QVariant>
 #endif
 
 #include <algorithm>
@@ -206,6 +207,8 @@ int ConnectToTCPServer(unsigned int* handle, unsigned short port, const char* se
         // Inside the interface event loop the socket's events are delivered
         // like any other interface event.
         c.notificador = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
+        // Not in the middle of one of the link's transactions, though.
+        c.notificador->setProperty(ESPERA_VIVA_FUENTE_DEL_ENLACE, true);
         QObject::connect(c.notificador, &QSocketNotifier::activated, [h] { despachar(h); });
     }
 #endif
@@ -219,6 +222,7 @@ int DisconnectFromTCPServer(unsigned int handle) {
 #ifdef QT_CORE_LIB
     if (c->notificador) {
         c->notificador->setEnabled(false);
+        c->notificador->setProperty(ESPERA_VIVA_FUENTE_DEL_ENLACE, false);
         // It may be the very notifier whose signal is running.
         c->notificador->deleteLater();
     }

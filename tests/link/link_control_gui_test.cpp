@@ -6,9 +6,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -222,6 +227,63 @@ TEST_F(MainWindowLink, EventLoopAnswersWhileTheLinkWaitsForASilentMeter) {
     EXPECT_GE(duracion, 1.9);
     EXPECT_GE(enLaEspera, 5u) << "posted calls waited for the end of the transaction";
     const std::lock_guard<std::mutex> l(m);
+    for (double d : retrasos) EXPECT_LT(d, 1.0);
+}
+
+// Another party's socket on the window's thread (as the accessibility bus's
+// connection or a local socket would be) is served while the window's link
+// waits for a silent meter: each request is answered well within a second,
+// and the link's own wait runs its full time.
+TEST_F(MainWindowLink, OtherSocketsAreServedWhileTheLinkWaitsForASilentMeter) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--no-reply-first", "1000000"})) << sim.error();
+    fillTcp("127.0.0.1", sim.tcpPort());
+    Click(panel_, PRINCIPAL_ON_OFF);
+    ASSERT_EQ(toggle(), 1);
+    TiemposModbus espera = FastTiming();
+    espera.pasosModbusTCP = 200;  // a 2 s wait
+    Pruv_Modbus_FijarTiempos(&espera);
+
+    int par[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, par), 0);
+    QSocketNotifier servidor(par[0], QSocketNotifier::Read);
+    int servidas = 0;
+    QObject::connect(&servidor, &QSocketNotifier::activated, [&] {
+        char c;
+        if (::read(par[0], &c, 1) == 1 && ::write(par[0], &c, 1) == 1) ++servidas;
+    });
+    std::vector<double> retrasos;  // the client's own, read after join
+    std::atomic<bool> fin{false};
+    std::atomic<bool> terminado{false};
+    std::thread cliente([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (!fin) {
+            const double enviado = Timer();
+            char c = 'q';
+            if (::write(par[1], &c, 1) != 1) break;
+            pollfd p{par[1], POLLIN, 0};
+            const bool respondida = ::poll(&p, 1, 3000) == 1 && ::read(par[1], &c, 1) == 1;
+            retrasos.push_back(respondida ? Timer() - enviado : 99.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        terminado = true;
+    });
+    Pruv_Comando_Lectura(1, 3, 0, 2, Buffer_Tx_Modbus);
+    const double inicio = Timer();
+    const int r = Pruv_Transmitir_Modbus(Puerto, Buffer_Tx_Modbus, 6, Buffer_Rx_Modbus, 4, 0, Telefono,
+                                         TCP_PUERTO_MODBUS, IP);
+    const double duracion = Timer() - inicio;
+    const int enLaEspera = servidas;
+    fin = true;
+    // Its last request is answered by the event loop; then it ends.
+    EXPECT_TRUE(kavro_test::PumpUntil([&] { return terminado.load(); }, 5000));
+    cliente.join();
+    ::close(par[0]);
+    ::close(par[1]);
+    EXPECT_EQ(r, MODBUS_TCP_TIEMPO);
+    EXPECT_GE(duracion, 1.9);
+    EXPECT_GE(enLaEspera, 5) << "the socket waited for the end of the transaction";
+    ASSERT_FALSE(retrasos.empty());
     for (double d : retrasos) EXPECT_LT(d, 1.0);
 }
 
