@@ -63,6 +63,10 @@ enum UiAttribute {
     // Windows-1252 (names of files and devices, which Windows-1252 cannot
     // always hold, and signs such as an arrow); its label stays Windows-1252.
     ATTR_UTF8 = 20005,
+    // int 0/1, timer: it ticks while the link waits too, instead of being
+    // held back to the end of the transaction. Only for a callback that draws
+    // what it was handed and never uses the link or shows a pop-up.
+    ATTR_TICKS_DURING_LINK_WAITS = 20006,
 };
 
 // ---- Anchors (ATTR_ANCHOR) ------------------------------------------------

@@ -124,11 +124,12 @@ void deliverMenu(int menuBar, int item) {
 // the same timer would otherwise re-enter it.
 //
 // A tick that comes while the link is busy is held back and delivered once
-// the link is free, if its timer still runs.
+// the link is free, if its timer still runs (unless the timer ticks during
+// the link's waits).
 void deliverTick(int panel, int control) {
     Control* c = findControl(panel, control);
     if (c == nullptr || c->callback == nullptr || c->tickRunning) return;
-    if (holdingEvents()) {
+    if (holdingEvents() && !c->ticksDuringWaits) {
         if (!c->tickHeld) {
             c->tickHeld = true;
             defer([panel, control] {

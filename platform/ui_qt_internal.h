@@ -56,6 +56,7 @@ struct Control {
     QString imageFile;             // picture
     bool tickRunning = false;      // timer: a tick's callback has not returned yet
     bool tickHeld = false;         // timer: a tick held back during a busy link waits for delivery
+    bool ticksDuringWaits = false; // timer: ATTR_TICKS_DURING_LINK_WAITS
     bool indicator = false;        // numeric: read-only, shows values the program reads
     bool autoSize = false;         // text: the body follows the length of its text
     bool givenByProgram = false;   // led, picture: the program has set what it shows

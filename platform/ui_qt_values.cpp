@@ -301,6 +301,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     Control* c = findControl(panel, control);
     if (c == nullptr) return -1;
     if (c->kind == Kind::Timer) {
+        if (attribute == ATTR_TICKS_DURING_LINK_WAITS) {
+            c->ticksDuringWaits = value != 0;
+            return 0;
+        }
         if (attribute != ATTR_ENABLED || !c->timer) return -1;
         if (value == 0) c->timer->stop();
         else if (!c->timer->isActive()) c->timer->start();
@@ -368,6 +372,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
     Control* c = findControl(panel, control);
     if (c == nullptr || value == nullptr) return -1;
     if (c->kind == Kind::Timer) {
+        if (attribute == ATTR_TICKS_DURING_LINK_WAITS) {
+            *value = c->ticksDuringWaits ? 1 : 0;
+            return 0;
+        }
         if (attribute != ATTR_ENABLED || !c->timer) return -1;
         *value = c->timer->isActive() ? 1 : 0;
         return 0;

@@ -145,6 +145,8 @@ int MonitorTrafico_Abrir(MonitorTrafico& m, const TextosMonitor& t, MonitorCerra
 
     m.reloj = NewCtrl(panel, CTRL_TIMER, "", 0, 0);
     SetCtrlAttribute(panel, m.reloj, ATTR_INTERVAL, INTERVALO_MOSTRAR);
+    // The frames of a long wait (a silent meter) show while it lasts.
+    SetCtrlAttribute(panel, m.reloj, ATTR_TICKS_DURING_LINK_WAITS, 1);
     InstallCtrlCallback(panel, m.reloj, AlTick, datos);
 
     DisplayPanel(panel);

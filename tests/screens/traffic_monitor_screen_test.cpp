@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/live_wait.h"
 #include "platform/ui.h"
 #include "screens/traffic_monitor_screen.h"
 #include "tests/support/gui_env.h"
@@ -85,6 +86,17 @@ TEST_F(TrafficMonitorWindow, LinesShowFromTheEventLoopAndTheLastFiveThousandStay
 
     pulsar("clear");
     EXPECT_EQ(mostrado(), "");
+}
+
+// A meter that stays silent keeps the link waiting for seconds: the request's
+// line shows during the wait, not only once it has ended.
+TEST_F(TrafficMonitorWindow, ALineShowsWhileTheLinkIsStillWaiting) {
+    EsperaViva_Inicio();
+    MonitorTrafico_Linea(monitor_, "10:00:00.000  TX  01 03 00 08 00 42");
+    EsperaViva_Pausa(0.6);
+    const std::string duranteLaEspera = mostrado();
+    EsperaViva_Fin();
+    EXPECT_EQ(duranteLaEspera, "10:00:00.000  TX  01 03 00 08 00 42");
 }
 
 TEST_F(TrafficMonitorWindow, CopyAndSaveTakeWhatIsShownIncludingLinesNotYetDrawn) {
