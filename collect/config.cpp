@@ -9,11 +9,21 @@
 #include <set>
 #include <sstream>
 
+#include "collect/serial_line.h"
 #include "link/link_settings.h"
 #include "platform/whole_file.h"
 
 namespace kavro::collect {
 namespace {
+
+// A line without its comment: a '#' at the start of the line or after a
+// space or a tab begins a comment that runs to the end of the line; a '#'
+// with anything else before it is part of the value ("Pump#2").
+std::string SinComentario(const std::string& linea) {
+    for (std::size_t i = 0; i < linea.size(); ++i)
+        if (linea[i] == '#' && (i == 0 || linea[i - 1] == ' ' || linea[i - 1] == '\t')) return linea.substr(0, i);
+    return linea;
+}
 
 std::string Recortar(const std::string& s) {
     const auto a = s.find_first_not_of(" \t\r");
@@ -42,15 +52,26 @@ std::vector<std::string> Palabras(const std::string& texto) {
     return p;
 }
 
-// A link section as read, before the link's rules check it.
+// A link section as read, before the link's rules check it, with the line
+// of each key given, so that an error points at the key it is about.
 struct Seccion {
     EnlaceColector enlace;
     int linea = 0;
     TextosEnlace textos;
+    int lineas[8] = {};               // by CampoEnlace: the line of tcp, serial, baud...
+    std::vector<int> lineasMedidor;   // the line of each meter
     bool bloquesDados = false;
+    int Linea(CampoEnlace c) const {
+        const int n = lineas[static_cast<int>(c)];
+        return n > 0 ? n : linea;
+    }
+    int LineaMedio() const { return Linea(textos.tcp ? CampoEnlace::Tcp : CampoEnlace::Serie); }
 };
 
-int CerrarEnlace(Seccion& s, const std::string& donde, std::string& error) {
+// `lugar` makes "NAME:LINE: " of a line.
+template <typename Lugar>
+int CerrarEnlace(Seccion& s, const Lugar& lugar, std::string& error) {
+    const std::string donde = lugar(s.linea);
     EnlaceColector& e = s.enlace;
     if (!s.textos.tcp && !s.textos.serie) {
         error = donde + "link " + e.nombre + " has no tcp = HOST[:PORT] or serial = DEVICE|COMn";
@@ -61,8 +82,9 @@ int CerrarEnlace(Seccion& s, const std::string& donde, std::string& error) {
         return -1;
     }
     std::string motivo;
-    if (AnalizarEnlace(s.textos, CAMPOS_CLAVES, e.opciones, motivo) != 1) {
-        error = donde + "link " + e.nombre + ": " + motivo;
+    CampoEnlace campo = CampoEnlace::Ninguno;
+    if (AnalizarEnlace(s.textos, CAMPOS_CLAVES, e.opciones, motivo, &campo) != 1) {
+        error = lugar(s.Linea(campo)) + "link " + e.nombre + ": " + motivo;
         return -1;
     }
     e.descripcion = TextoEnlace(e.opciones);
@@ -92,6 +114,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
     enum { Ninguna, Colector, Mqtt, Enlace } seccion = Ninguna;
     std::vector<Seccion> secciones;
     std::set<std::string> nombresMedidor, nombresEnlace;
+    int lineaReaperturaMinima = 0, lineaReaperturaMaxima = 0;
     auto lugar = [&](int n) { return nombre + ":" + std::to_string(n) + ": "; };
     auto fallo = [&](const std::string& m) {
         error = lugar(numero) + m;
@@ -100,7 +123,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
 
     while (std::getline(in, linea)) {
         ++numero;
-        const std::string l = Recortar(linea);
+        const std::string l = Recortar(SinComentario(linea));
         if (l.empty() || l[0] == '#' || l[0] == ';') continue;
         if (l.front() == '[') {
             if (l.back() != ']') return fallo("a section line ends with ]");
@@ -154,9 +177,11 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             } else if (clave == "reconnect_min") {
                 if (!Decimal(valor, 0.01, 3600, d)) return fallo("bad reconnect_min " + valor + " (seconds, 0.01-3600)");
                 c.reaperturaMinima = d;
+                lineaReaperturaMinima = numero;
             } else if (clave == "reconnect_max") {
                 if (!Decimal(valor, 0.01, 86400, d)) return fallo("bad reconnect_max " + valor + " (seconds, 0.01-86400)");
                 c.reaperturaMaxima = d;
+                lineaReaperturaMaxima = numero;
             } else {
                 return fallo("unknown key " + clave + " in [collector]");
             }
@@ -188,17 +213,22 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
         Seccion& s = secciones.back();
         EnlaceColector& e = s.enlace;
         TextosEnlace& t = s.textos;
+        auto campo = [&](std::optional<std::string>& dado, CampoEnlace cual) {
+            dado = valor;
+            s.lineas[static_cast<int>(cual)] = numero;
+        };
         if (clave == "tcp" || clave == "serial") {
             if (t.tcp || t.serie) return fallo("link " + e.nombre + " has two media: give tcp or serial once");
-            (clave == "tcp" ? t.tcp : t.serie) = valor;
+            if (clave == "tcp") campo(t.tcp, CampoEnlace::Tcp);
+            else campo(t.serie, CampoEnlace::Serie);
         } else if (clave == "baud") {
-            t.baudios = valor;
+            campo(t.baudios, CampoEnlace::Baudios);
         } else if (clave == "framing") {
-            t.trama = valor;
+            campo(t.trama, CampoEnlace::Trama);
         } else if (clave == "timeout") {
-            t.espera = valor;
+            campo(t.espera, CampoEnlace::Espera);
         } else if (clave == "pause_ms") {
-            t.pausa = valor;
+            campo(t.pausa, CampoEnlace::Pausa);
         } else if (clave == "interval") {
             if (!Decimal(valor, 0.01, 86400, d)) return fallo("bad interval " + valor + " (seconds, 0.01-86400)");
             e.intervalo = d;
@@ -224,6 +254,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             }
             if (!nombresMedidor.insert(nombreMedidor).second) return fallo("meter " + nombreMedidor + " is named twice");
             e.medidores.push_back({static_cast<int>(n), nombreMedidor});
+            s.lineasMedidor.push_back(numero);
         } else {
             return fallo("unknown key " + clave + " in [link " + e.nombre + "]");
         }
@@ -234,7 +265,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
         return -1;
     }
     if (c.reaperturaMaxima < c.reaperturaMinima) {
-        error = nombre + ": reconnect_max is below reconnect_min";
+        error = lugar(std::max(lineaReaperturaMinima, lineaReaperturaMaxima)) + "reconnect_max is below reconnect_min";
         return -1;
     }
     if (c.mqtt.clave.empty()) {
@@ -246,34 +277,58 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
     }
     std::set<std::string> temas;
     for (Seccion& s : secciones) {
-        if (CerrarEnlace(s, lugar(s.linea), error) != 1) return -1;
-        for (const MedidorColector& m : s.enlace.medidores) {
+        if (CerrarEnlace(s, lugar, error) != 1) return -1;
+        for (std::size_t i = 0; i < s.enlace.medidores.size(); ++i) {
+            const MedidorColector& m = s.enlace.medidores[i];
             if (!c.mqtt.host.empty() && !temas.insert(TemaMedidor(m.nombre)).second) {
-                error = nombre + ": meter " + m.nombre + " has the MQTT topic of another (" + TemaMedidor(m.nombre) + "): rename one";
+                error = lugar(s.lineasMedidor[i]) + "meter " + m.nombre + " has the MQTT topic of another (" + TemaMedidor(m.nombre) +
+                        "): rename one";
                 return -1;
             }
         }
-        c.enlaces.push_back(std::move(s.enlace));
     }
-    // One process opens every link: each serial line once, under a port
-    // number of its own.
-    std::set<int> numeros;
-    std::map<std::string, std::string> lineas;  // device or COMn -> link
+    // A serial line belongs to one link: a second link on it would never open
+    // it. Devices are compared as the system opens them (serial_line.h).
+    std::map<std::string, const Seccion*> lineas;
+    for (const Seccion& s : secciones) {
+        const EnlaceColector& e = s.enlace;
+        if (e.opciones.medio != MedioEnlace::Serie) continue;
+        const auto [otra, nueva] = lineas.emplace(DispositivoSerie(e.opciones), &s);
+        if (nueva) continue;
+        const Seccion& o = *otra->second;
+        auto serie = [](const EnlaceColector& x) {
+            return x.opciones.dispositivo.empty() ? "COM" + std::to_string(x.opciones.puertoSerie) : x.opciones.dispositivo;
+        };
+        const std::string a = serie(o.enlace), b = serie(e);
+        error = lugar(s.LineaMedio()) + "links " + o.enlace.nombre + " (line " + std::to_string(o.LineaMedio()) + ") and " + e.nombre +
+                " (line " + std::to_string(s.LineaMedio()) + ") are both on serial " + a +
+                (a == b ? "" : " (as " + b + ")") + ": give its meters to one link";
+        return -1;
+    }
+    for (Seccion& s : secciones) c.enlaces.push_back(std::move(s.enlace));
+    std::string motivo;
+    if (NumerarLineasSerie(c, {}, motivo) != 1) {
+        error = nombre + ": " + motivo;
+        return -1;
+    }
+    return 1;
+}
+
+int NumerarLineasSerie(ConfiguracionColector& c, const std::set<int>& ocupados, std::string& error) {
+    // One process opens every link: each serial line under a port number of
+    // its own, a COMn link under n.
+    std::set<int> numeros = ocupados;
     for (EnlaceColector& e : c.enlaces) {
         if (e.opciones.medio != MedioEnlace::Serie) continue;
-        const std::string serie = e.opciones.dispositivo.empty() ? "COM" + std::to_string(e.opciones.puertoSerie) : e.opciones.dispositivo;
-        if (const auto [otra, nueva] = lineas.emplace(serie, e.nombre); !nueva) {
-            error = nombre + ": links " + otra->second + " and " + e.nombre + " are both on serial " + serie + ": give its meters to one link";
-            return -1;
-        }
-        if (e.opciones.dispositivo.empty()) numeros.insert(e.puertoSerie = e.opciones.puertoSerie);
+        if (e.opciones.dispositivo.empty()) e.puertoSerie = e.opciones.puertoSerie;
+        if (e.puertoSerie > 0) numeros.insert(e.puertoSerie);
     }
     int libre = 1;
     for (EnlaceColector& e : c.enlaces) {
-        if (e.opciones.medio != MedioEnlace::Serie || e.opciones.dispositivo.empty()) continue;
+        if (e.opciones.medio != MedioEnlace::Serie || e.puertoSerie > 0) continue;
         while (numeros.count(libre)) ++libre;
         if (libre >= PUERTO_TCP) {
-            error = nombre + ": more serial links than port numbers (1-" + std::to_string(PUERTO_TCP - 1) + ")";
+            error = "more serial links than port numbers (1-" + std::to_string(PUERTO_TCP - 1) + ")";
             return -1;
         }
         numeros.insert(e.puertoSerie = libre);

@@ -2,6 +2,7 @@
 // the links with their meters. The format is described in docs/collect.md.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ const std::vector<std::string>& BloquesColector();
 // (or "NAME: reason") in `error`.
 int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, ConfiguracionColector& c,
                           std::string& error);
+// Gives every serial link of `c` given by a device path whose puertoSerie is
+// still 0 the lowest port number that no other serial link of `c` has and
+// that is not in `ocupados` (a COMn link always takes n). 1, or -1 with the
+// reason when the numbers run out.
+int NumerarLineasSerie(ConfiguracionColector& c, const std::set<int>& ocupados, std::string& error);
 // Reads and parses the file at `ruta`.
 int LeerConfiguracion(const std::string& ruta, ConfiguracionColector& c, std::string& error);
 

@@ -42,11 +42,6 @@ struct Trama {
 // The main window's four framing choices.
 constexpr Trama MODOS[] = {{"8N1", 0}, {"8O1", 1}, {"8E1", 2}, {"8N2", 3}};
 
-int Fallo(std::string& error, std::string motivo) {
-    error = std::move(motivo);
-    return -1;
-}
-
 }  // namespace
 
 bool PartirServidor(const std::string& v, std::string& host, std::string& puerto) {
@@ -86,48 +81,57 @@ bool AnalizarUnidad(const std::string& texto, int& unidad) {
     return true;
 }
 
-int AnalizarEnlace(const TextosEnlace& t, const NombresCampos& n, DescripcionEnlace& d, std::string& error) {
+int AnalizarEnlace(const TextosEnlace& t, const NombresCampos& n, DescripcionEnlace& d, std::string& error,
+                   CampoEnlace* campo) {
+    CampoEnlace ninguno;
+    CampoEnlace& c = campo != nullptr ? *campo : ninguno;
+    c = CampoEnlace::Ninguno;
+    auto Fallo = [&](CampoEnlace de, std::string motivo) {
+        c = de;
+        error = std::move(motivo);
+        return -1;
+    };
     const std::string tcp = n.tcp, serie = n.serie;
-    if (t.tcp && t.serie) return Fallo(error, "give one link: " + tcp + " or " + serie);
-    if (!t.tcp && !t.serie) return Fallo(error, "no link given (" + tcp + " HOST[:PORT] or " + serie + " DEVICE|COMn)");
+    if (t.tcp && t.serie) return Fallo(CampoEnlace::Serie, "give one link: " + tcp + " or " + serie);
+    if (!t.tcp && !t.serie) return Fallo(CampoEnlace::Ninguno, "no link given (" + tcp + " HOST[:PORT] or " + serie + " DEVICE|COMn)");
     long v = 0;
     if (t.tcp) {
         d.medio = MedioEnlace::Tcp;
         std::string puerto;
         if (!PartirServidor(*t.tcp, d.host, puerto))
-            return Fallo(error, "bad host in " + tcp + " " + *t.tcp + " (HOST, HOST:PORT, IPV6 or [IPV6]:PORT)");
-        if (!puerto.empty() && !Entero(puerto, 1, 65535, v)) return Fallo(error, "bad TCP port in " + tcp + " " + *t.tcp + " (1-65535)");
+            return Fallo(CampoEnlace::Tcp, "bad host in " + tcp + " " + *t.tcp + " (HOST, HOST:PORT, IPV6 or [IPV6]:PORT)");
+        if (!puerto.empty() && !Entero(puerto, 1, 65535, v)) return Fallo(CampoEnlace::Tcp, "bad TCP port in " + tcp + " " + *t.tcp + " (1-65535)");
         if (!puerto.empty()) d.puertoTcp = static_cast<int>(v);
     } else {
-        if (t.serie->empty()) return Fallo(error, serie + " needs a device or COMn");
+        if (t.serie->empty()) return Fallo(CampoEnlace::Serie, serie + " needs a device or COMn");
         d.medio = MedioEnlace::Serie;
         d.puertoSerie = NumeroCom(*t.serie);
         if (d.puertoSerie == 0) d.dispositivo = *t.serie;
     }
     if (t.baudios) {
-        if (!Entero(*t.baudios, 1, BAUDIOS_MAXIMO, v)) return Fallo(error, std::string("bad ") + n.baudios + " " + *t.baudios);
+        if (!Entero(*t.baudios, 1, BAUDIOS_MAXIMO, v)) return Fallo(CampoEnlace::Baudios, std::string("bad ") + n.baudios + " " + *t.baudios);
         d.baudios = static_cast<int>(v);
     }
-    if (t.unidad && !AnalizarUnidad(*t.unidad, d.unidad)) return Fallo(error, std::string("bad ") + n.unidad + " " + *t.unidad + " (0-255)");
+    if (t.unidad && !AnalizarUnidad(*t.unidad, d.unidad)) return Fallo(CampoEnlace::Unidad, std::string("bad ") + n.unidad + " " + *t.unidad + " (0-255)");
     if (t.espera) {
         double s = 0;
         if (!Decimal(*t.espera, s) || s < ESPERA_MINIMA || s > ESPERA_MAXIMA)
-            return Fallo(error, std::string("bad ") + n.espera + " " + *t.espera + " (seconds, 0.05-60)");
+            return Fallo(CampoEnlace::Espera, std::string("bad ") + n.espera + " " + *t.espera + " (seconds, 0.05-60)");
         d.espera = s;
     }
     if (t.pausa) {
-        if (!Entero(*t.pausa, 0, PAUSA_MAXIMA_MS, v)) return Fallo(error, std::string("bad ") + n.pausa + " " + *t.pausa + " (milliseconds, 0-10000)");
+        if (!Entero(*t.pausa, 0, PAUSA_MAXIMA_MS, v)) return Fallo(CampoEnlace::Pausa, std::string("bad ") + n.pausa + " " + *t.pausa + " (milliseconds, 0-10000)");
         d.pausa = static_cast<double>(v) / 1000.0;
     }
     const std::string trama = t.trama.value_or("");
     if (d.medio == MedioEnlace::Tcp) {
-        if (t.baudios) return Fallo(error, std::string(n.baudios) + " applies to " + serie + " only");
+        if (t.baudios) return Fallo(CampoEnlace::Baudios, std::string(n.baudios) + " applies to " + serie + " only");
         if (trama == "tcp") d.tramaTcp = TramaTcp::ModbusTcp;
         else if (trama == "rtu") d.tramaTcp = TramaTcp::Rtu;
-        else if (t.trama) return Fallo(error, std::string("bad ") + n.trama + " " + trama + " on TCP (tcp or rtu)");
+        else if (t.trama) return Fallo(CampoEnlace::Trama, std::string("bad ") + n.trama + " " + trama + " on TCP (tcp or rtu)");
     } else if (t.trama) {
         const auto m = std::find_if(std::begin(MODOS), std::end(MODOS), [&](const Trama& x) { return trama == x.nombre; });
-        if (m == std::end(MODOS)) return Fallo(error, std::string("bad ") + n.trama + " " + trama + " on serial (8N1, 8O1, 8E1 or 8N2)");
+        if (m == std::end(MODOS)) return Fallo(CampoEnlace::Trama, std::string("bad ") + n.trama + " " + trama + " on serial (8N1, 8O1, 8E1 or 8N2)");
         d.modo = m->modo;
         Pruv_TramaDeModo(d.modo, &d.bits, &d.paridad, &d.stops);
     }

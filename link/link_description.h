@@ -53,10 +53,16 @@ struct TextosEnlace {
     std::optional<std::string> tcp, serie, baudios, trama, unidad, espera, pausa;
 };
 
+// The field a refusal is about, for callers that point at where it was given
+// (a file's line); Ninguno when it is about no one field (none given).
+enum class CampoEnlace { Ninguno, Tcp, Serie, Baudios, Trama, Unidad, Espera, Pausa };
+
 // Parses `t` into `d` (which keeps its defaults for fields not given). 1, or
 // -1 with a one-line reason naming the field as `n` does ("bad --baud fast",
-// "bad baud fast"). Exactly one of tcp and serie must be given.
-int AnalizarEnlace(const TextosEnlace& t, const NombresCampos& n, DescripcionEnlace& d, std::string& error);
+// "bad baud fast"), and that field in *campo when given. Exactly one of tcp
+// and serie must be given.
+int AnalizarEnlace(const TextosEnlace& t, const NombresCampos& n, DescripcionEnlace& d, std::string& error,
+                   CampoEnlace* campo = nullptr);
 
 // One field alone, for callers with a form of their own; true when good.
 // HOST[:PORT] as above (puerto "" when not given; the host is checked for

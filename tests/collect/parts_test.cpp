@@ -2,15 +2,21 @@
 // worker's records, and what the metrics endpoint answers.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "collect/config.h"
 #include "collect/metrics.h"
 #include "collect/record.h"
+#include "platform/serial.h"
 
 namespace {
 
 using namespace kavro::collect;
+namespace fs = std::filesystem;
 
 const char* const BUENA =
     "# two links\n"
@@ -90,7 +96,7 @@ TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
         {base + "[link b]\ntcp = 127.0.0.1\nmeter = 2 A\n", "f.conf:8: meter A is named twice"},
         {base + "read = energy watts\n", "f.conf:6: unknown block watts"},
         {base + "interval = 0\n", "f.conf:6: bad interval 0"},
-        {base + "[link b]\nserial = /dev/ttyUSB0\nbaud = fast\nmeter = 1 B\n", "f.conf:6: link b: bad baud fast"},
+        {base + "[link b]\nserial = /dev/ttyUSB0\nbaud = fast\nmeter = 1 B\n", "f.conf:8: link b: bad baud fast"},
         {base + "[link b]\nmeter = 1 B\n", "f.conf:6: link b has no tcp = HOST[:PORT]"},
         {base + "[link b]\ntcp = 10.0.0.1\n", "f.conf:6: link b has no meter = UNIT NAME"},
         {base + "[link a]\n", "f.conf:6: link a is named twice"},
@@ -98,9 +104,9 @@ TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
         {"[link a]\ntcp = 127.0.0.1\nmeter = 1 A\n", "f.conf: no history = FILE in [collector]"},
         {"[collector]\nhistory = h\n", "f.conf: no [link NAME] section"},
         {"history = h\n", "f.conf:1: history outside a section"},
-        {base + "meter = 2 a\n[mqtt]\nhost = 127.0.0.1\n", "f.conf: meter a has the MQTT topic of another (a)"},
+        {base + "meter = 2 a\n[mqtt]\nhost = 127.0.0.1\n", "f.conf:6: meter a has the MQTT topic of another (a)"},
         {base + "[link b]\nserial = com3\nmeter = 2 B\n[link c]\nserial = COM3\nmeter = 3 C\n",
-         "f.conf: links b and c are both on serial COM3: give its meters to one link"},
+         "f.conf:10: links b (line 7) and c (line 10) are both on serial COM3: give its meters to one link"},
     };
     for (const Caso& caso : casos) {
         ConfiguracionColector c;
@@ -108,6 +114,99 @@ TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
         EXPECT_EQ(AnalizarConfiguracion(caso.texto, "f.conf", c, error), -1) << caso.texto;
         EXPECT_EQ(error.rfind(caso.error, 0), 0u) << "got: " << error << "\nwanted: " << caso.error;
     }
+}
+
+// An error in a link's connection keys points at the key's own line, not at
+// the [link] line, wherever the key stands in its section.
+TEST(ConfigFile, ConnectionKeyErrorsNameTheKeysOwnLine) {
+    const std::string base = "[collector]\nhistory = h.sqlite\n[link a]\n";
+    struct Caso {
+        std::string seccion;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {"meter = 1 A\ntcp = 127.0.0.1:99999\n", "f.conf:5: link a: bad TCP port in tcp 127.0.0.1:99999"},
+        {"tcp = 127.0.0.1\nmeter = 1 A\nbaud = 9600\n", "f.conf:6: link a: baud applies to serial only"},
+        {"tcp = 127.0.0.1\nframing = 8N1\nmeter = 1 A\n", "f.conf:5: link a: bad framing 8N1 on TCP"},
+        {"serial = COM2\nmeter = 1 A\n\nframing = 9N1\n", "f.conf:7: link a: bad framing 9N1 on serial"},
+        {"meter = 1 A\nserial = COM2\ntimeout = 99\n", "f.conf:6: link a: bad timeout 99"},
+        {"pause_ms = -1\nmeter = 1 A\nserial = COM2\n", "f.conf:4: link a: bad pause_ms -1"},
+        {"meter = 1 A\nserial = \n", "f.conf:5: link a: serial needs a device"},
+    };
+    for (const Caso& caso : casos) {
+        ConfiguracionColector c;
+        std::string error;
+        EXPECT_EQ(AnalizarConfiguracion(base + caso.seccion, "f.conf", c, error), -1) << caso.seccion;
+        EXPECT_EQ(error.rfind(caso.error, 0), 0u) << "got: " << error << "\nwanted: " << caso.error;
+    }
+    ConfiguracionColector c;
+    std::string error;
+    EXPECT_EQ(AnalizarConfiguracion("[collector]\nhistory = h\nreconnect_min = 5\nreconnect_max = 2\n[link a]\ntcp = 127.0.0.1\nmeter = 1 A\n",
+                                    "f.conf", c, error), -1);
+    EXPECT_EQ(error, "f.conf:4: reconnect_max is below reconnect_min");
+}
+
+// Two links on one serial device, named in different words: the second
+// would never open it. A device behind a symbolic link, a path with "." or
+// a doubled slash, COMn in any case, and the device COMn stands for.
+TEST(ConfigFile, RefusesTwoLinksOnOneSerialDeviceHoweverItIsNamed) {
+    const fs::path carpeta = fs::temp_directory_path() / ("kavro-collect-serial-" + std::to_string(::getpid()));
+    fs::remove_all(carpeta);
+    fs::create_directories(carpeta / "by-id");
+    int maestro = -1, esclavo = -1;
+    ASSERT_EQ(::openpty(&maestro, &esclavo, nullptr, nullptr, nullptr), 0);
+    const std::string pty = ::ttyname(esclavo);
+    fs::create_symlink(pty, carpeta / "by-id" / "usb-RS485-port0");
+    const std::string enlazado = (carpeta / "by-id" / "usb-RS485-port0").string();
+    const std::string rodeo = (carpeta / "by-id" / ".." / "by-id" / "usb-RS485-port0").string();
+    ConfiguracionColector c;
+    std::string error;
+    const std::string portCom1 = SerialDeviceName(1);
+    struct Caso {
+        std::string a, b;
+    };
+    const Caso casos[] = {{pty, enlazado}, {enlazado, rodeo}, {pty, "/dev//pts/./" + fs::path(pty).filename().string()},
+                          {"com4", "COM4"}, {"COM1", portCom1}};
+    for (const Caso& caso : casos) {
+        const std::string texto = "[collector]\nhistory = h\n[link first]\nmeter = 1 A\nserial = " + caso.a +
+                                  "\n[link second]\nmeter = 2 B\nbaud = 19200\nserial = " + caso.b + "\n";
+        EXPECT_EQ(AnalizarConfiguracion(texto, "f.conf", c, error), -1) << caso.a << " " << caso.b;
+        EXPECT_EQ(error.rfind("f.conf:9: links first (line 5) and second (line 9) are both on serial ", 0), 0u) << error;
+        EXPECT_NE(error.find(": give its meters to one link"), std::string::npos) << error;
+    }
+    // Two devices are two lines.
+    EXPECT_EQ(AnalizarConfiguracion("[collector]\nhistory = h\n[link a]\nserial = " + pty + "\nmeter = 1 A\n[link b]\nserial = " +
+                                        (carpeta / "by-id" / "usb-RS485-port1").string() + "\nmeter = 1 B\n",
+                                    "f.conf", c, error),
+              1)
+        << error;
+    ::close(esclavo);
+    ::close(maestro);
+    fs::remove_all(carpeta);
+}
+
+// A '#' after a space or a tab starts a comment, on any line; one with no
+// space before it is part of the value.
+TEST(ConfigFile, AHashAfterASpaceStartsAComment) {
+    const std::string texto =
+        "[collector]  # the collector itself\nhistory = h.sqlite\t# kept a year\n"
+        "[link a] # the gateway\ntcp = 127.0.0.1:1502 # port 1502: RTU over TCP\n"
+        "meter = 1 Board A # the first\nmeter = 2 Pump#2\nmeter = 3 Hall\t#3\n"
+        "[mqtt]\nhost = 127.0.0.1\npassword = pass#word # from the vault\n";
+    ConfiguracionColector c;
+    std::string error;
+    ASSERT_EQ(AnalizarConfiguracion(texto, "f.conf", c, error), 1) << error;
+    EXPECT_EQ(c.historial, "h.sqlite");
+    ASSERT_EQ(c.enlaces.size(), 1u);
+    EXPECT_EQ(c.enlaces[0].descripcion, "tcp 127.0.0.1:1502 rtu");
+    ASSERT_EQ(c.enlaces[0].medidores.size(), 3u);
+    EXPECT_EQ(c.enlaces[0].medidores[0].nombre, "Board A");
+    EXPECT_EQ(c.enlaces[0].medidores[1].nombre, "Pump#2");
+    EXPECT_EQ(c.enlaces[0].medidores[2].nombre, "Hall");
+    EXPECT_EQ(c.mqtt.clave, "pass#word");
+    // A value that is all comment is no value.
+    EXPECT_EQ(AnalizarConfiguracion("[collector]\nhistory = # none yet\n", "f.conf", c, error), -1);
+    EXPECT_EQ(error, "f.conf:2: history needs a file name");
 }
 
 TEST(Record, KeepsValuesExactlyAndGapsAsGaps) {
