@@ -8,12 +8,23 @@
 
 #include "collect/collector.h"
 #include "collect/config.h"
+#include "collect/log.h"
 #include "platform/arguments.h"
+#include "platform/ui.h"
 
 namespace {
 
 volatile std::sig_atomic_t parar = 0;
 extern "C" void AlParar(int) { parar = 1; }
+
+// What the link code would show the window's operator ("TCP Client: Server
+// has closed connection!") goes to the log like every other line; the link's
+// thread reports the failure itself, so it is a detail.
+// No one is there to answer a question: the cautious answer, no (or Escape).
+int AlLog(int tipo, const char* titulo, const char* mensaje) {
+    kavro::collect::Anotar(kavro::collect::Nivel::Depuracion, "%s: %s", titulo, mensaje);
+    return tipo == 2 ? -1 : 0;
+}
 
 const char* const AYUDA =
     "Usage: kavro-collect [--check] [--duration SECONDS] CONFIG\n"
@@ -73,6 +84,7 @@ int main(int argc, char* argv[]) {
         }
         return 0;
     }
+    UI_SetPopupHook(AlLog);
     struct sigaction sa {};
     sa.sa_handler = AlParar;
     sigaction(SIGTERM, &sa, nullptr);

@@ -477,6 +477,35 @@ TEST(Collector, ACollectorThatVanishesIsMarkedOfflineByItsLastWill) {
     c.Esperar();
 }
 
+// Every line on standard error is "kavro-collect: LEVEL: ...", also while a
+// server closes its connections and a serial device vanishes under a link.
+TEST(Collector, EveryLogLineFollowsTheDocumentedFormat) {
+    SimProcess sim;
+    std::vector<std::string> args = Servido{230.5, 11.25, 1234.5}.Argumentos("1");
+    args.insert(args.end(), {"--close-after", "5"});
+    ASSERT_TRUE(sim.start(args, true, false, true)) << sim.error();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(PuertoLibre()) + "log_level = debug\n" +
+                                   Enlace("closing", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.2, 1) +
+                                   Enlace("serial", "serial = " + sim.ptyPath(), 0.2, 1))
+                              .string()}));
+    ASSERT_TRUE(sim.waitForRequests(24, 15000));
+    sim.stop();  // the pseudo-terminal goes with it
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    const std::string registro = c.Errores();
+    EXPECT_NE(registro.find("closed"), std::string::npos) << registro;
+    std::istringstream lineas(registro);
+    int n = 0;
+    for (std::string linea; std::getline(lineas, linea); ++n) {
+        bool bien = false;
+        for (const char* nivel : {"error", "warning", "info", "debug"})
+            bien = bien || linea.rfind("kavro-collect: " + std::string(nivel) + ": ", 0) == 0;
+        EXPECT_TRUE(bien) << linea;
+    }
+    EXPECT_GE(n, 4);
+}
+
 TEST(Collector, CheckValidatesTheFileWithoutReading) {
     struct Caso {
         std::string texto;
