@@ -4,9 +4,13 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 #include "collect/config.h"
 #include "collect/link_driver.h"
+#include "collect/record.h"
 
 namespace kavro::collect {
 
@@ -26,5 +30,28 @@ namespace kavro::collect {
 // endpoint could not be opened.
 int Colectar(const ConfiguracionColector& config, double duracion, volatile std::sig_atomic_t* parar,
              const FabricaConductor& fabrica = CrearConductorMotor);
+
+// What the collector takes from outside its configuration; tests put in
+// their own.
+struct EntornoColector {
+    FabricaConductor fabrica = CrearConductorMotor;
+    // The wall clock, ms since 1970-01-01 UTC: the time reads are stored
+    // under. A step back of it (against the steady clock) is logged once; the
+    // history file keeps both reads where one falls on the other's time.
+    std::function<std::int64_t()> relojMs = AhoraMs;
+    // When *recargar is set (SIGHUP), the configuration is read again with
+    // `releer` and, when good, applied without losing a read: links whose
+    // settings did not change go on untouched; changed or removed ones finish
+    // the read in flight, store it and end; new ones start (one on a serial
+    // device that a finishing link still holds waits for it). A new
+    // log_level, retention_days, reconnect_min/max (for links started from
+    // then on) and [mqtt] (the client connects afresh) apply too; a new
+    // history or prometheus is logged and takes a restart. A bad file is
+    // logged and changes nothing.
+    volatile std::sig_atomic_t* recargar = nullptr;
+    std::function<int(ConfiguracionColector& config, std::string& error)> releer;
+};
+int Colectar(const ConfiguracionColector& config, double duracion, volatile std::sig_atomic_t* parar,
+             const EntornoColector& entorno);
 
 }  // namespace kavro::collect

@@ -67,7 +67,7 @@ void Rondas(TrabajoEnlace& t, ConductorEnlace& conductor) {
                     Anotar(Nivel::Aviso, "link %s: %s; next try in %g s", nombre, motivo.c_str(), pausa);
                 }
             }
-            l.tiempoMs = AhoraMs();
+            l.tiempoMs = t.relojMs();
             if (abierto) {
                 std::string motivo;
                 Empezar(latido, l.medidor);
@@ -130,7 +130,7 @@ void TrabajarEnlace(TrabajoEnlace t) {
         if (i >= 0 && i < static_cast<int>(t.enlace.medidores.size())) {
             LecturaMedidor l;
             l.medidor = latido.medidor;
-            l.tiempoMs = AhoraMs();
+            l.tiempoMs = t.relojMs();
             l.resultado = SIN_ENLACE;
             MuestrasHueco(t.enlace.bloques, SIN_ENLACE, l.muestras);
             t.cola->Poner(std::move(l));

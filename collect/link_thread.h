@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,7 @@ struct TrabajoEnlace {
     FabricaConductor fabrica;
     std::shared_ptr<ColaLecturas> cola;
     std::shared_ptr<Latido> latido;
+    std::function<std::int64_t()> relojMs = AhoraMs;  // the wall clock each read is stamped with
 };
 
 // Reads the meters round after round until latido->parar is set, and hands

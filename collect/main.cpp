@@ -16,6 +16,10 @@ namespace {
 
 volatile std::sig_atomic_t parar = 0;
 extern "C" void AlParar(int) { parar = 1; }
+#ifdef SIGHUP
+volatile std::sig_atomic_t recargar = 0;
+extern "C" void AlRecargar(int) { recargar = 1; }
+#endif
 
 // What the link code would show the window's operator ("TCP Client: Server
 // has closed connection!") goes to the log like every other line; the link's
@@ -90,7 +94,15 @@ int main(int argc, char* argv[]) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-    const int salida = Colectar(config, duracion, &parar);
+    EntornoColector entorno;
+#ifdef SIGHUP
+    // SIGHUP reads the file again (collector.h says what a reload changes).
+    sa.sa_handler = AlRecargar;
+    sigaction(SIGHUP, &sa, nullptr);
+    entorno.recargar = &recargar;
+    entorno.releer = [&](ConfiguracionColector& nueva, std::string& motivo) { return LeerConfiguracion(linea.palabras[0], nueva, motivo); };
+#endif
+    const int salida = Colectar(config, duracion, &parar, entorno);
     // Everything is closed by now; a link's thread left hung in its driver
     // must not meet the program's static objects being torn down.
     std::fflush(nullptr);

@@ -136,14 +136,27 @@ int Historial_Medidor(Historial* h, const char* nombre, const char* enlace, int 
 }
 
 int Historial_Escribir(Historial* h, int medidor, std::int64_t tiempoMs, const MuestraHistorial* muestras,
-                       int cantidad) {
+                       int cantidad, std::int64_t* tiempoGuardadoMs) {
     if (h == nullptr || h->db == nullptr || (muestras == nullptr && cantidad > 0)) return HISTORIAL_ERROR_ARGUMENTO;
     if (!ejecutar(h->db, "BEGIN IMMEDIATE")) return fallo(h, HISTORIAL_ERROR_SQL);
     {
+        // A read never replaces another: when the meter already has one at
+        // this millisecond (the wall clock was set back), this one takes the
+        // next free millisecond.
+        Sentencia ocupado(h->db, "SELECT 1 FROM samples WHERE time_ms = ? AND meter = ? LIMIT 1");
+        bool ok = ocupado.ok();
+        for (int paso = SQLITE_ROW; ok && paso == SQLITE_ROW;) {
+            sqlite3_reset(ocupado.get());
+            sqlite3_bind_int64(ocupado.get(), 1, tiempoMs);
+            sqlite3_bind_int(ocupado.get(), 2, medidor);
+            paso = sqlite3_step(ocupado.get());
+            if (paso == SQLITE_ROW) ++tiempoMs;
+            ok = paso == SQLITE_ROW || paso == SQLITE_DONE;
+        }
         Sentencia poner(h->db,
                         "INSERT OR REPLACE INTO samples (meter, quantity, circuit, time_ms, value, result)"
                         " VALUES (?, ?, ?, ?, ?, ?)");
-        bool ok = poner.ok();
+        ok = ok && poner.ok();
         for (int i = 0; ok && i < cantidad; ++i) {
             const MuestraHistorial& m = muestras[i];
             sqlite3_reset(poner.get());
@@ -171,6 +184,7 @@ int Historial_Escribir(Historial* h, int medidor, std::int64_t tiempoMs, const M
         ejecutar(h->db, "ROLLBACK");
         return codigo;
     }
+    if (tiempoGuardadoMs != nullptr) *tiempoGuardadoMs = tiempoMs;
     return HISTORIAL_OK;
 }
 

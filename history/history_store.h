@@ -69,9 +69,12 @@ const char* Historial_UltimoError(const Historial* historial);
 // The id of the meter with this name, adding it when it is new. enlace: a
 // free description of the link ("tcp 10.0.0.5:502"); unidad: Modbus unit.
 int Historial_Medidor(Historial* historial, const char* nombre, const char* enlace, int unidad, int* id);
-// Stores the values of one read taken at tiempoMs, all or none.
+// Stores the values of one read taken at tiempoMs, all or none. A read never
+// replaces another: when the meter already has a read at tiempoMs (the wall
+// clock was set back), this one is stored at the next millisecond free for
+// the meter, given in *tiempoGuardadoMs when asked.
 int Historial_Escribir(Historial* historial, int medidor, std::int64_t tiempoMs, const MuestraHistorial* muestras,
-                       int cantidad);
+                       int cantidad, std::int64_t* tiempoGuardadoMs = nullptr);
 // Removes everything stored before tiempoMs (retention).
 int Historial_Purgar(Historial* historial, std::int64_t antesDeMs);
 

@@ -477,6 +477,64 @@ TEST(Collector, ACollectorThatVanishesIsMarkedOfflineByItsLastWill) {
     c.Esperar();
 }
 
+// SIGHUP reads the file again: the untouched link goes on with its thread and
+// its connection, loses no read and stores every read whole; the changed
+// link finishes its read and starts again with its renamed and its added
+// meter. A bad file is logged and changes nothing.
+TEST(Collector, SighupReloadsTheFileWithoutLosingARead) {
+    const Servido servido{230.5, 11.25, 1234.5};
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(servido.Argumentos("1,2,3"), true, true, false)) << sim.error();
+    constexpr double INTERVALO = 0.2;
+    const std::string antes = Cabecera(PuertoLibre()) + "log_level = debug\n" +
+                              Enlace("keep", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", INTERVALO, 1) +
+                              Enlace("change", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), INTERVALO, 1);
+    Colector c;
+    const fs::path config = c.Config(antes);
+    ASSERT_TRUE(c.Lanzar({config.string()}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::string despues = antes;
+    despues.replace(despues.find("meter = 1 change-1"), 18, "meter = 1 renamed\nmeter = 3 added");
+    c.Config(despues);
+    const std::int64_t recarga = AhoraMs();
+    c.Senal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    c.Config(despues + "colour = red\n");
+    c.Senal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    const std::string registro = c.Errores();
+    EXPECT_NE(registro.find("reload: 1 links go on, 1 stop after their read in flight, 1 start"), std::string::npos) << registro;
+    EXPECT_NE(registro.find("kavro-collect: error: reload: "), std::string::npos) << registro;
+    EXPECT_NE(registro.find("site.conf:25: unknown key colour in [link change]; the running configuration is kept"), std::string::npos) << registro;
+    EXPECT_EQ(Cuenta(registro, "link keep: open ("), 1u) << "the untouched link keeps its connection\n" << registro;
+    EXPECT_EQ(Cuenta(registro, "reload: "), 2u) << registro;
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    // The untouched link: a read per interval all along, every one whole.
+    const Serie keep = Leer(h, "keep-1", MAGNITUD_TENSION, 0);
+    EXPECT_EQ(keep.huecos, 0);
+    EXPECT_EQ(Tiempos(keep), Tiempos(Leer(h, "keep-1", "energy2", 33)));
+    for (std::size_t i = 1; i < keep.puntos.size(); ++i)
+        EXPECT_LT(keep.puntos[i].tiempoMs - keep.puntos[i - 1].tiempoMs, 3 * INTERVALO * 1000) << "no read lost at " << i;
+    // The changed link: read up to the reload under its old name, then
+    // under the new one, with the added meter; nothing half-written.
+    for (const char* m : {"change-1", "renamed", "added"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        EXPECT_GE(s.buenos, 2) << m;
+        EXPECT_EQ(s.huecos, 0) << m;
+        EXPECT_EQ(Tiempos(s), Tiempos(Leer(h, m, "energy2", 33))) << m;
+        for (const PuntoHistorial& p : s.puntos) {
+            EXPECT_EQ(p.valor, servido.tension) << m;
+            if (std::string(m) != "change-1") {
+                EXPECT_GE(p.tiempoMs, recarga) << m;
+            }
+        }
+    }
+    Historial_Cerrar(h);
+}
+
 // Every line on standard error is "kavro-collect: LEVEL: ...", also while a
 // server closes its connections and a serial device vanishes under a link.
 TEST(Collector, EveryLogLineFollowsTheDocumentedFormat) {

@@ -47,6 +47,34 @@ std::vector<MuestraHistorial> Lectura(int k, int resultado = 1) {
     return m;
 }
 
+// The wall clock set back: a later read comes with the time of one already
+// stored. Both are kept, the later one at the next free millisecond, and a
+// read of another meter at that time is no obstacle.
+TEST_F(HistorialTest, AReadAtATimeAlreadyStoredIsKeptBesideTheFirst) {
+    ASSERT_EQ(Historial_Abrir(ruta.c_str(), false, &h), HISTORIAL_OK) << Historial_UltimoError(h);
+    int medidor = 0, otro = 0;
+    ASSERT_EQ(Historial_Medidor(h, "Board A", "", 1, &medidor), HISTORIAL_OK);
+    ASSERT_EQ(Historial_Medidor(h, "Board B", "", 2, &otro), HISTORIAL_OK);
+    const std::int64_t t0 = 1'700'000'000'000;
+    std::int64_t guardado[4] = {};
+    const int k[4] = {1, 2, 3, 4};
+    const int medidores[4] = {medidor, otro, medidor, medidor};
+    for (int i = 0; i < 4; ++i) {
+        const auto m = Lectura(k[i]);
+        ASSERT_EQ(Historial_Escribir(h, medidores[i], t0, m.data(), static_cast<int>(m.size()), &guardado[i]), HISTORIAL_OK);
+    }
+    EXPECT_EQ(guardado[0], t0);
+    EXPECT_EQ(guardado[1], t0);
+    EXPECT_EQ(guardado[2], t0 + 1);
+    EXPECT_EQ(guardado[3], t0 + 2);
+    std::vector<PuntoHistorial> puntos;
+    ASSERT_EQ(Historial_Leer(h, medidor, MAGNITUD_CORRIENTE, 7, 0, INT64_MAX, &puntos), HISTORIAL_OK);
+    ASSERT_EQ(puntos.size(), 3u);
+    EXPECT_DOUBLE_EQ(puntos[0].valor, 7.1);
+    EXPECT_DOUBLE_EQ(puntos[1].valor, 7.3);
+    EXPECT_DOUBLE_EQ(puntos[2].valor, 7.4);
+}
+
 TEST_F(HistorialTest, WritesReadBackInTimeOrderWithFailedReadsAsGaps) {
     ASSERT_EQ(Historial_Abrir(ruta.c_str(), false, &h), HISTORIAL_OK) << Historial_UltimoError(h);
     int medidor = 0, otro = 0, otraVez = 0;
