@@ -196,4 +196,56 @@ TEST(CollectorWatch, AStopIsNotHeldUpByALinkHungInItsDriver) {
     guion->Soltar();
 }
 
+// Reads every meter well, and counts them.
+class ConductorContado : public ConductorEnlace {
+public:
+    explicit ConductorContado(std::shared_ptr<std::atomic<int>> lecturas) : lecturas_(std::move(lecturas)) {}
+    int Abrir(int, std::string&) override { return 1; }
+    int Leer(int, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras, std::string&) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        MuestrasHueco(bloques, 1, muestras);
+        ++*lecturas_;
+        return 1;
+    }
+    void Cerrar() override {}
+    double Plazo(const std::vector<std::string>&) const override { return 1; }
+
+private:
+    std::shared_ptr<std::atomic<int>> lecturas_;
+};
+
+// The wall clock set back 1.5 s while the collector runs, on a clock that
+// ticks in tenths of a second: the reads after the step come with the very
+// times of reads already stored. Every read is kept, and the step is logged
+// once.
+TEST(CollectorClock, AWallClockSetBackNeverOverwritesARead) {
+    Carpeta carpeta;
+    const ConfiguracionColector config = Configuracion(carpeta.Ruta() / "h.sqlite", {"clock"});
+    auto lecturas = std::make_shared<std::atomic<int>>(0);
+    auto atras = std::make_shared<std::atomic<std::int64_t>>(0);
+    EntornoColector entorno;
+    entorno.fabrica = [lecturas](const EnlaceColector&) { return std::make_unique<ConductorContado>(lecturas); };
+    entorno.relojMs = [atras] { return (AhoraMs() - *atras) / 100 * 100; };
+    volatile std::sig_atomic_t parar = 0;
+    testing::internal::CaptureStderr();
+    std::thread colector([&] { Colectar(config, 0, &parar, entorno); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    *atras = 1500;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    parar = 1;
+    colector.join();
+    const std::string registro = testing::internal::GetCapturedStderr();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir((carpeta.Ruta() / "h.sqlite").c_str(), true, &h), HISTORIAL_OK);
+    const Cuenta a = Leer(h, "clock-1"), b = Leer(h, "clock-2");
+    Historial_Cerrar(h);
+    EXPECT_GE(*lecturas, 40);
+    EXPECT_EQ(a.buenos + b.buenos, *lecturas) << "every read is stored";
+    std::size_t pasos = 0;
+    for (auto i = registro.find("the wall clock stepped back "); i != std::string::npos; i = registro.find("the wall clock stepped back", i + 1))
+        ++pasos;
+    EXPECT_EQ(pasos, 1u) << registro;
+}
+
 }  // namespace
