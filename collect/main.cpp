@@ -23,8 +23,8 @@ extern "C" void AlRecargar(int) { recargar = 1; }
 
 // What the link code would show the window's operator ("TCP Client: Server
 // has closed connection!") goes to the log like every other line; the link's
-// thread reports the failure itself, so it is a detail.
-// No one is there to answer a question: the cautious answer, no (or Escape).
+// thread reports the failure itself, so it is a detail. No one is there to
+// answer a question: the cautious answer, no (or Escape).
 int AlLog(int tipo, const char* titulo, const char* mensaje) {
     kavro::collect::Anotar(kavro::collect::Nivel::Depuracion, "%s: %s", titulo, mensaje);
     return tipo == 2 ? -1 : 0;
@@ -40,7 +40,9 @@ const char* const AYUDA =
     "  --check             check CONFIG, print a summary and exit (status 2 when bad)\n"
     "  --duration SECONDS  stop after this long (default: until SIGTERM or Ctrl-C)\n"
     "  -h, --help          this help\n"
-    "  --version           the version\n";
+    "  --version           the version\n"
+    "\n"
+    "SIGHUP reads CONFIG again: unchanged links go on, changed ones restart.\n";
 
 }  // namespace
 
