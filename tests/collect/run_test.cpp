@@ -500,6 +500,7 @@ TEST(Collector, SighupReloadsTheFileWithoutLosingARead) {
     c.Senal(SIGHUP);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     c.Config(despues + "colour = red\n");
+    const std::int64_t mala = AhoraMs();
     c.Senal(SIGHUP);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
@@ -518,6 +519,11 @@ TEST(Collector, SighupReloadsTheFileWithoutLosingARead) {
     EXPECT_EQ(Tiempos(keep), Tiempos(Leer(h, "keep-1", "energy2", 33)));
     for (std::size_t i = 1; i < keep.puntos.size(); ++i)
         EXPECT_LT(keep.puntos[i].tiempoMs - keep.puntos[i - 1].tiempoMs, 3 * INTERVALO * 1000) << "no read lost at " << i;
+    // The bad file changed nothing: the meters of the good one are still read.
+    for (const char* m : {"keep-1", "renamed", "added"}) {
+        const Serie s = Leer(h, m, MAGNITUD_TENSION, 0);
+        EXPECT_TRUE(!s.puntos.empty() && s.puntos.back().tiempoMs > mala + 500) << m;
+    }
     // The changed link: read up to the reload under its old name, then
     // under the new one, with the added meter; nothing half-written.
     for (const char* m : {"change-1", "renamed", "added"}) {
