@@ -580,6 +580,8 @@ TEST(Collector, CheckValidatesTheFileWithoutReading) {
         {"[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:9\nmeter = 3 Board A\n", 0,
          "good: 1 links, 1 meters, history h.sqlite"},
         {"[collector]\nhistory = h.sqlite\n[link a]\ntcp = 127.0.0.1:9\nmeter = x Board A\n", 2, "site.conf:5: bad meter x Board A"},
+        {"[collector]\nhistory = h.sqlite\n[link a]\nserial = COM5\nmeter = 1 A\n[link b]\nmeter = 2 B\nserial = com5 # the same line\n", 2,
+         "site.conf:8: links a (line 4) and b (line 8) are both on serial COM5: give its meters to one link"},
     };
     for (const Caso& caso : casos) {
         Colector c;
