@@ -248,4 +248,78 @@ TEST(CollectorClock, AWallClockSetBackNeverOverwritesARead) {
     EXPECT_EQ(pasos, 1u) << registro;
 }
 
+// A serial line's driver that says how many drivers hold the line at once.
+class ConductorLinea : public ConductorEnlace {
+public:
+    ConductorLinea(std::shared_ptr<std::atomic<int>> abiertos, std::shared_ptr<std::atomic<int>> maximo, int baudios)
+        : abiertos_(std::move(abiertos)), maximo_(std::move(maximo)), baudios_(baudios) {}
+    ~ConductorLinea() override { Cerrar(); }
+    int Abrir(int, std::string&) override {
+        if (!abierto_) {
+            const int n = ++*abiertos_;
+            for (int m = *maximo_; n > m && !maximo_->compare_exchange_weak(m, n);) {
+            }
+        }
+        abierto_ = true;
+        return 1;
+    }
+    int Leer(int, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras, std::string&) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a slow bus: a reload finds a read in flight
+        MuestrasHueco(bloques, 1, muestras);
+        for (MuestraHistorial& m : muestras) m.valor = baudios_;
+        return 1;
+    }
+    void Cerrar() override {
+        if (abierto_) --*abiertos_;
+        abierto_ = false;
+    }
+    double Plazo(const std::vector<std::string>&) const override { return 2; }
+
+private:
+    std::shared_ptr<std::atomic<int>> abiertos_, maximo_;
+    int baudios_;
+    bool abierto_ = false;
+};
+
+// A reload that changes a serial link's speed: the old thread finishes its
+// read and lets the line go before the new one opens it; both reads are kept.
+TEST(CollectorReload, AChangedSerialLinkOpensItsLineOnlyOnceTheOldOneLetItGo) {
+    Carpeta carpeta;
+    auto texto = std::make_shared<std::string>("[collector]\nhistory = " + (carpeta.Ruta() / "h.sqlite").string() +
+                                               "\n[link line]\nserial = COM7\nbaud = 9600\ninterval = 0.05\nread = measurements\nmeter = 1 m\n");
+    ConfiguracionColector config;
+    std::string error;
+    ASSERT_EQ(AnalizarConfiguracion(*texto, "r.conf", config, error), 1) << error;
+    auto abiertos = std::make_shared<std::atomic<int>>(0), maximo = std::make_shared<std::atomic<int>>(0);
+    volatile std::sig_atomic_t parar = 0, recargar = 0;
+    EntornoColector entorno;
+    entorno.fabrica = [abiertos, maximo](const EnlaceColector& e) {
+        return std::make_unique<ConductorLinea>(abiertos, maximo, e.opciones.baudios);
+    };
+    entorno.recargar = &recargar;
+    entorno.releer = [texto](ConfiguracionColector& c, std::string& e) { return AnalizarConfiguracion(*texto, "r.conf", c, e); };
+    testing::internal::CaptureStderr();
+    std::thread colector([&] { Colectar(config, 0, &parar, entorno); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    texto->replace(texto->find("baud = 9600"), 11, "baud = 19200");
+    recargar = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    parar = 1;
+    colector.join();
+    const std::string registro = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*maximo, 1) << "two drivers held the line at once";
+    EXPECT_NE(registro.find("reload: 0 links go on, 1 stop after their read in flight, 1 start"), std::string::npos) << registro;
+    EXPECT_NE(registro.find("link line: stopped for the reload"), std::string::npos) << registro;
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir((carpeta.Ruta() / "h.sqlite").c_str(), true, &h), HISTORIAL_OK);
+    const Cuenta c = Leer(h, "m");
+    Historial_Cerrar(h);
+    int antes = 0, despues = 0;
+    for (const PuntoHistorial& p : c.puntos) (p.valor == 9600 ? antes : despues)++;
+    EXPECT_GE(antes, 3);
+    EXPECT_GE(despues, 3);
+    EXPECT_EQ(c.huecos, 0);
+}
+
 }  // namespace
