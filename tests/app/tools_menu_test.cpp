@@ -253,7 +253,7 @@ TEST_F(ToolsMenu, LinkKeepsItsPaceWithTheMonitorOpen) {
 // opening; Reset starts it afresh.
 TEST_F(ToolsMenu, MonitorSummaryNamesEachUnitsTroubleAndResets) {
     UsarTablaDeTextos({{TXT_HERRAMIENTAS, "Tools"},
-                       {TXT_REINICIAR_RESUMEN, "Zur\xFCcksetzen"},
+                       {TXT_REINICIAR_RESUMEN, "Zur\xFC" "cksetzen"},
                        {TXT_RESUMEN_UNIDAD, "Einheit"},
                        {TXT_RESUMEN_PEDIDAS, "gefragt"},
                        {TXT_RESUMEN_RESPUESTAS, "beantwortet"},
@@ -292,7 +292,7 @@ TEST_F(ToolsMenu, MonitorSummaryNamesEachUnitsTroubleAndResets) {
 
     auto* reiniciar = Child<QPushButton>(monitor, "resetSummary");
     ASSERT_NE(reiniciar, nullptr);
-    EXPECT_EQ(reiniciar->text().toStdString(), "Zur\xC3\xBC" "cksetzen");
+    EXPECT_EQ(reiniciar->text().remove('&').toStdString(), "Zur\xC3\xBC" "cksetzen") << "Windows-1252 shown as such";
     QTest::mouseClick(reiniciar, Qt::LeftButton);
     EXPECT_EQ(muestra("noch nichts"), "noch nichts");
     EXPECT_NE(Child<QPlainTextEdit>(monitor, "frames")->toPlainText().toStdString(), "") << "Reset leaves the frames";

@@ -51,9 +51,9 @@ TEST(Doctor, AllWellIsExitStatusZeroWithoutAdvice) {
     Cli cli;
     EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:" + std::to_string(sim.rtuTcpPort()), "doctor", "--count", "2"}), 0)
         << cli.Salida() << cli.Errores();
-    EXPECT_EQ(cli.Salida().rfind("unit  asked  answered  median ms  95% ms  max ms  time-outs  CRC  exceptions  foreign\n1 ", 0), 0u)
-        << cli.Salida();
-    EXPECT_EQ(std::count(cli.Salida().begin(), cli.Salida().end(), '\n'), 2) << cli.Salida();
+    const std::string s = cli.Salida();
+    EXPECT_EQ(s.rfind("unit  asked  answered  median ms  95% ms  max ms  time-outs  CRC  exceptions  foreign\n1 ", 0), 0u) << s;
+    EXPECT_TRUE(std::regex_search(s, std::regex("\n1 +2 +2 +[0-9.]+ +[0-9.]+ +[0-9.]+ +0 +0 +0 +0\n$"))) << s;
 }
 
 // A serial adapter behind a pseudo-terminal takes any baud rate, so the
