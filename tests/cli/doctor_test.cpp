@@ -71,6 +71,21 @@ TEST(Doctor, ASilentLineTriesTheOtherFramingAndNamesTheOneThatAnswered) {
                          "unit 1 answers with --framing tcp (Modbus TCP)\n")) << s;
 }
 
+// On a serial line (a pseudo-terminal): a unit that is there and one that
+// is not, with the wait the tool was given.
+TEST(Doctor, OnASerialLineTheMissingUnitIsNamed) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen"}, false, false, true)) << sim.error();
+    Cli cli;
+    const int salida = cli.Correr({"--serial", sim.ptyPath(), "--timeout", "0.2", "doctor", "--units", "1-2", "--count", "2"});
+    const std::string s = cli.Salida();
+    EXPECT_EQ(salida, 1) << s << cli.Errores();
+    EXPECT_TRUE(std::regex_search(s, std::regex("\n1 +2 +2 +[0-9.]+ +[0-9.]+ +[0-9.]+ +0 +0 +0 +0\n"))) << s;
+    EXPECT_TRUE(std::regex_search(s, std::regex("\n2 +[0-9]+ +0 +- +- +- +[0-9]+ +0 +0 +0\n"))) << s;
+    EXPECT_TRUE(Tiene(s, "\nunit 2 never answered: check its unit id, its address switch or its wiring\n")) << s;
+    EXPECT_FALSE(Tiene(s, "No unit answered well")) << s;
+}
+
 TEST(Doctor, BadUnitsAreBadUsage) {
     Cli cli;
     EXPECT_EQ(cli.Correr({"--tcp", "127.0.0.1:1", "doctor", "--units", "1,300"}), 2);
