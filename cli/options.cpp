@@ -432,8 +432,9 @@ std::string Ayuda(Comando comando) {
                "\n" +
                enlace +
                "\nExit status: 0 every unit answered well, 1 something was found (the advice\n"
-               "says what) or the link could not be opened, 2 nothing answered (whatever\n"
-               "the settings tried found) or bad arguments.\n";
+               "says what) or the link could not be opened, 2 not a byte came back from any\n"
+               "unit with the settings given (whatever other settings answered), or bad\n"
+               "arguments.\n";
     case Comando::Puertos:
         return "Usage: kavro-cli ports\n"
                "\n"
