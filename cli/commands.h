@@ -26,6 +26,12 @@ int ExplorarUnidades(const Opciones& o, Conexion& c, const volatile std::sig_ato
 // marked unused is good, 1 otherwise or on a link or file failure.
 int ComprobarCircuitos(const Opciones& o, Conexion& c, const volatile std::sig_atomic_t* parar, std::FILE* salida,
                        std::FILE* errores);
+// doctor: asks each unit of --units (or --unit) --count times, prints the bus
+// summary and its advice on `salida`; when no unit answered well, tries the
+// other settings (link/bus_summary.h). Returns the exit status: 0 every unit
+// answered well, 1 something was found, 2 nothing at all came back.
+int DiagnosticarBus(const Opciones& o, Conexion& c, const volatile std::sig_atomic_t* parar, std::FILE* salida,
+                    std::FILE* errores);
 // ports: the serial devices present and the COMn map in force.
 int ListarPuertos(std::FILE* salida, std::FILE* errores);
 

@@ -17,6 +17,7 @@
 #include "cli/link_open.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "link/bus_summary.h"
 #include "link/link.h"
 #include "platform/arguments.h"
 #include "platform/ui.h"
@@ -81,6 +82,13 @@ int main(int argc, char* argv[]) {
         return SALIDA_FALLO;
     }
 
+    // --trace ends with the bus summary after the frames, also at Ctrl-C.
+    ResumenBus resumen;
+    if (o.traza) {
+        InterrumpirConCtrlC(false, *c.enlace);
+        Pruv_ResumenBus_Observar(resumen, *c.enlace);
+    }
+
     int salida = 0;
     switch (o.comando) {
     case Comando::Leer: {
@@ -118,8 +126,16 @@ int main(int argc, char* argv[]) {
         InterrumpirConCtrlC(false, *c.enlace);
         salida = ComprobarCircuitos(o, c, &parar, stdout, stderr);
         break;
+    case Comando::Doctor:
+        InterrumpirConCtrlC(false, *c.enlace);
+        salida = DiagnosticarBus(o, c, &parar, stdout, stderr);
+        break;
     case Comando::Puertos:
     case Comando::Ninguno: break;
+    }
+    if (o.traza) {
+        Pruv_ResumenBus_Dejar(resumen);
+        std::fprintf(stderr, "bus summary:\n%s", Pruv_TextoResumenBus(resumen).c_str());
     }
     CerrarEnlace(c);
     if (std::fflush(stdout) != 0) salida = SALIDA_FALLO;

@@ -40,6 +40,27 @@ bool ListaCircuitos(const std::string& texto, std::vector<int>& circuitos) {
     }
 }
 
+// "1,7,9-12": unit addresses 0-255 and ranges of them, in the order given,
+// each once.
+bool ListaUnidades(const std::string& texto, std::vector<int>& unidades) {
+    std::size_t inicio = 0;
+    for (;;) {
+        const std::size_t coma = texto.find(',', inicio);
+        const std::string parte = texto.substr(inicio, coma - inicio);
+        const std::size_t guion = parte.find('-');
+        long primera = 0, ultima = 0;
+        if (!Entero(parte.substr(0, guion), 0, 255, primera) ||
+            !Entero(guion == std::string::npos ? parte : parte.substr(guion + 1), primera, 255, ultima)) {
+            return false;
+        }
+        for (long u = primera; u <= ultima; ++u) {
+            if (std::find(unidades.begin(), unidades.end(), u) == unidades.end()) unidades.push_back(static_cast<int>(u));
+        }
+        if (coma == std::string::npos) return true;
+        inicio = coma + 1;
+    }
+}
+
 Analisis& Fallo(Analisis& a, std::string mensaje) {
     a.error = std::move(mensaje);
     return a;
@@ -72,6 +93,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     TextosEnlace enlace;
     bool formatoDado = false, intervaloDado = false, duracionDada = false, unidadesDadas = false;
     bool comprobacionDada = false;  // an option of commission alone
+    bool listaDeUnidades = false;   // --units with commas: doctor alone
 
     // Help and version win over everything else on the line: help for the
     // command named, or the tool.
@@ -85,6 +107,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
             if (x == "scan") o.comando = Comando::Explorar;
             if (x == "ports") o.comando = Comando::Puertos;
             if (x == "commission") o.comando = Comando::Comprobar;
+            if (x == "doctor") o.comando = Comando::Doctor;
             if (x == "config") o.comando = i + 1 < args.size() && args[i + 1] == "import" ? Comando::ConfigImportar : Comando::ConfigExportar;
             if (o.comando != Comando::Ninguno) break;
         }
@@ -146,14 +169,24 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
             o.simulacro = true;
         } else if (arg == "--units") {
             v = opcion.valor;
-            const auto guion = v.find('-');
-            long primera = 0, ultima = 0;
-            if (!Entero(v.substr(0, guion), 0, 255, primera) ||
-                !Entero(guion == std::string::npos ? v : v.substr(guion + 1), primera, 255, ultima)) {
-                return Fallo(a, "bad --units " + v + " (FIRST-LAST within 0-255)");
+            o.unidades.clear();
+            if (v.find(',') != std::string::npos) {
+                // A list (doctor alone).
+                if (!ListaUnidades(v, o.unidades)) {
+                    return Fallo(a, "bad --units " + v + " (units 0-255 and FIRST-LAST ranges, separated by commas)");
+                }
+                listaDeUnidades = true;
+            } else {
+                const auto guion = v.find('-');
+                long primera = 0, ultima = 0;
+                if (!Entero(v.substr(0, guion), 0, 255, primera) ||
+                    !Entero(guion == std::string::npos ? v : v.substr(guion + 1), primera, 255, ultima)) {
+                    return Fallo(a, "bad --units " + v + " (FIRST-LAST within 0-255)");
+                }
+                o.primeraUnidad = static_cast<int>(primera);
+                o.ultimaUnidad = static_cast<int>(ultima);
+                ListaUnidades(v, o.unidades);
             }
-            o.primeraUnidad = static_cast<int>(primera);
-            o.ultimaUnidad = static_cast<int>(ultima);
             unidadesDadas = true;
         } else if (arg == "--report" || arg == "--readings") {
             v = opcion.valor;
@@ -172,7 +205,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         }
     }
 
-    const std::string comandos = "read, log, config, scan, commission or ports";
+    const std::string comandos = "read, log, config, scan, commission, doctor or ports";
     if (!posicionales.empty()) {
         const std::string& c = posicionales[0];
         if (c == "read") o.comando = Comando::Leer;
@@ -180,6 +213,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         else if (c == "scan") o.comando = Comando::Explorar;
         else if (c == "ports") o.comando = Comando::Puertos;
         else if (c == "commission") o.comando = Comando::Comprobar;
+        else if (c == "doctor") o.comando = Comando::Doctor;
         else if (c == "config") {
             if (posicionales.size() < 2 || (posicionales[1] != "export" && posicionales[1] != "import")) {
                 return Fallo(a, "config needs export FILE or import FILE");
@@ -196,9 +230,11 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
     const bool esLog = o.comando == Comando::Registrar;
     const bool esComprobar = o.comando == Comando::Comprobar;
     if (!esLeer && !esComprobar && formatoDado) return Fallo(a, "--format belongs to read and commission");
-    if (!esLog && (intervaloDado || o.cuenta || !o.salida.empty())) {
+    const bool esDoctor = o.comando == Comando::Doctor;
+    if (!esLog && (intervaloDado || (o.cuenta && !esDoctor) || !o.salida.empty())) {
         return Fallo(a, "--interval, --count and --out belong to log");
     }
+    if (esDoctor && o.cuenta && *o.cuenta > 100) return Fallo(a, "bad --count " + std::to_string(*o.cuenta) + " (doctor: 1-100)");
     if (!esLog && !esComprobar && duracionDada) return Fallo(a, "--duration belongs to log and commission");
     if (!esComprobar && comprobacionDada) {
         return Fallo(a, "--report, --readings, --production, --unused, --site and --notes belong to commission");
@@ -209,7 +245,8 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         }
     }
     if (o.comando != Comando::ConfigImportar && o.simulacro) return Fallo(a, "--dry-run belongs to config import");
-    if (o.comando != Comando::Explorar && unidadesDadas) return Fallo(a, "--units belongs to scan");
+    if (o.comando != Comando::Explorar && !esDoctor && unidadesDadas) return Fallo(a, "--units belongs to scan and doctor");
+    if (o.comando == Comando::Explorar && listaDeUnidades) return Fallo(a, "bad --units for scan (FIRST-LAST within 0-255)");
     if (esLeer) {
         if (posicionales.size() < 2) return Fallo(a, "read needs a block: energy, demand, measurements, maxmin, temperature, status or config");
         if (posicionales.size() > 2) return Fallo(a, "read takes one block, got " + posicionales[2] + " too");
@@ -221,7 +258,7 @@ Analisis AnalizarArgumentos(const std::vector<std::string>& args) {
         if (posicionales.size() > 1) return Fallo(a, "log takes no argument, got " + posicionales[1]);
         if (!intervaloDado) return Fallo(a, "log needs --interval SECONDS");
         if (o.salida.empty()) return Fallo(a, "log needs --out FILE.csv (or --out - for standard output)");
-    } else if (o.comando == Comando::Explorar || o.comando == Comando::Puertos || esComprobar) {
+    } else if (o.comando == Comando::Explorar || o.comando == Comando::Puertos || esComprobar || esDoctor) {
         if (posicionales.size() > 1) return Fallo(a, posicionales[0] + " takes no argument, got " + posicionales[1]);
     }
 
@@ -255,7 +292,9 @@ std::string Ayuda(Comando comando) {
         "                         to need less; shortened, the pause after a command's\n"
         "                         last transaction is skipped\n"
         "  --trace                every frame sent and received on standard error:\n"
-        "                         time, direction, bytes in hex and what they mean\n"
+        "                         time, direction, bytes in hex and what they mean;\n"
+        "                         at the end (Ctrl-C too) a summary per unit address\n"
+        "                         (kavro-cli doctor --help explains it)\n"
         "Options take their value as --name VALUE or --name=VALUE.\n";
     const std::string estado = "\nExit status: 0 success, 1 link, meter or file failure (explained on standard\nerror), 2 bad arguments.\n";
     switch (comando) {
@@ -371,6 +410,31 @@ std::string Ayuda(Comando comando) {
                "not (suspect, no load, not checked; or marked unused but carrying current),\n"
                "or the link, meter or a file failed (explained on standard error), 2 bad\n"
                "arguments.\n";
+    case Comando::Doctor:
+        return "Usage: kavro-cli LINK doctor [--units LIST] [--count N] [--timeout SECONDS]\n"
+               "\n"
+               "Asks each unit address of LIST (1,7,9-12; default the link's --unit) N times\n"
+               "(default 5) for its temperature register and prints a summary per unit:\n"
+               "requests asked (serial attempts and probe reads included), replies, the\n"
+               "median, 95th percentile and maximum response time in ms (from the request\n"
+               "sent to the reply taken; on Modbus TCP the pause after each request is\n"
+               "part of it), time-outs, CRC errors, exception replies and replies that\n"
+               "matched no request. Then plain advice where the figures show a cause:\n"
+               "a unit that never answered, CRC errors on every reply (baud rate, parity,\n"
+               "bus termination), a unit that answers only after its wait.\n"
+               "--timeout is the wait per request (default 1 s, one attempt); a unit that\n"
+               "let its first two waits run out is asked no more, except once with four\n"
+               "times the wait, to tell a slow unit from a silent one.\n"
+               "When no unit gave a good reply, the other settings are tried, each on the\n"
+               "first unit of LIST: on TCP the other framing (Modbus TCP or RTU frames\n"
+               "over TCP), on a serial port 9600, 19200, 38400, 57600 and 115200 baud with\n"
+               "8N1, 8E1, 8O1 and 8N2; the settings that answered are named.\n"
+               "\n" +
+               enlace +
+               "\nExit status: 0 every unit answered well, 1 something was found (the advice\n"
+               "says what) or the link could not be opened, 2 not a byte came back from any\n"
+               "unit with the settings given (whatever other settings answered), or bad\n"
+               "arguments.\n";
     case Comando::Puertos:
         return "Usage: kavro-cli ports\n"
                "\n"
@@ -392,6 +456,7 @@ std::string Ayuda(Comando comando) {
            "  config import FILE  check a file and write it into the meter\n"
            "  scan                which unit addresses answer on the link\n"
            "  commission          check the wiring and rating of every circuit\n"
+           "  doctor              per-unit bus figures and advice for a link in trouble\n"
            "  ports               serial devices and the COMn map (no link needed)\n"
            "\n" +
            enlace +

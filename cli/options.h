@@ -10,7 +10,7 @@
 
 namespace kavro::cli {
 
-enum class Comando { Ninguno, Leer, Registrar, ConfigExportar, ConfigImportar, Explorar, Puertos, Comprobar };
+enum class Comando { Ninguno, Leer, Registrar, ConfigExportar, ConfigImportar, Explorar, Puertos, Comprobar, Doctor };
 enum class Formato { Tabla, Csv, Json };
 // The link (--tcp, --serial, --baud, --framing, --unit, --timeout, --pause:
 // link/link_description.h), then the command and its options.
@@ -19,12 +19,13 @@ struct Opciones : DescripcionEnlace {
     std::string bloque;             // read BLOCK
     Formato formato = Formato::Tabla;
     double intervalo = 0;           // log --interval SECONDS
-    std::optional<long> cuenta;     // log --count N
+    std::optional<long> cuenta;     // log --count N; doctor --count N: asks per unit
     double duracion = 0;            // log --duration SECONDS, 0 without limit
     std::string salida;             // log --out FILE, "-" standard output
     std::string archivoConfig;      // config export|import FILE, "-" standard output / input
     bool simulacro = false;         // config import --dry-run
     int primeraUnidad = 1, ultimaUnidad = 247;  // scan --units FIRST-LAST
+    std::vector<int> unidades;      // doctor --units 1,7,9-12 (empty: the link's --unit)
     // commission (--duration above; 0: the check's default)
     std::string informe;            // --report FILE.html
     std::string lecturas;           // --readings FILE.csv

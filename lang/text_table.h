@@ -7,10 +7,10 @@
 #include <string>
 
 // At least this many entries; an entry the file does not supply reads "NO DEF".
-// Above every entry the program reads (the highest in use is below 700), so
+// Above every entry the program reads (the highest in use is below 900), so
 // that a language file from an older version still gives "NO DEF" for the
 // texts it lacks instead of a table too short.
-constexpr int ETIQUETAS_MINIMO = 700;
+constexpr int ETIQUETAS_MINIMO = 900;
 extern const char* const TEXTO_NO_DEFINIDO;  // "NO DEF"
 
 // The table in force. Read entries through it at the moment they are needed.
@@ -144,6 +144,30 @@ enum EntradaTextoHerramientas {
     // The traffic monitor: probe reads on a line in doubt after a time-out.
     TXT_RESULTADO_SONDA = 645,
     TXT_RESULTADO_EN_PASO = 646,
+    // The traffic monitor's bus summary (link/bus_summary.h): its reset
+    // button, its column headers, and the advice, where {unit}, {n}, {total},
+    // {ms} and {wait} stand for the figures.
+    TXT_REINICIAR_RESUMEN = 820,
+    TXT_RESUMEN_UNIDAD = 821,
+    TXT_RESUMEN_PEDIDAS = 822,
+    TXT_RESUMEN_RESPUESTAS = 823,
+    TXT_RESUMEN_MEDIANA = 824,
+    TXT_RESUMEN_P95 = 825,
+    TXT_RESUMEN_MAXIMO = 826,
+    TXT_RESUMEN_TIEMPOS = 827,
+    TXT_RESUMEN_CRC = 828,
+    TXT_RESUMEN_EXCEPCIONES = 829,
+    TXT_RESUMEN_AJENAS = 830,
+    TXT_RESUMEN_NINGUNA = 831,
+    TXT_CONSEJO_NUNCA_RESPONDE = 832,
+    TXT_CONSEJO_NADA_RESPONDE = 833,
+    TXT_CONSEJO_CRC_SIEMPRE = 834,
+    TXT_CONSEJO_CRC_A_VECES = 835,
+    TXT_CONSEJO_LENTA = 836,
+    TXT_CONSEJO_A_VECES_CALLA = 837,
+    TXT_CONSEJO_EXCEPCIONES = 838,
+    TXT_CONSEJO_AJENAS = 839,
+    TXT_CONSEJO_DISPOSITIVO = 840,
 };
 
 // The Trends window: a live reading stopped by a closed link, a damaged

@@ -15,8 +15,9 @@ namespace {
 constexpr double INTERVALO_MOSTRAR = 0.1;
 
 // The window's layout, in pixels.
-constexpr int ANCHO = 900, ALTO = 420;
+constexpr int ANCHO = 900, ALTO = 600;
 constexpr int MARGEN = 12, HUECO = 8, ALTO_BOTON = 30;
+constexpr int ALTO_RESUMEN = 170;  // the summary: a table of a few units and its advice
 
 bool EnPausa(const MonitorTrafico& m) {
     int pausa = 0;
@@ -28,6 +29,12 @@ bool EnPausa(const MonitorTrafico& m) {
 // and save take what the operator sees.
 void Mostrar(MonitorTrafico& m) {
     SetCtrlAttribute(m.panel, m.reloj, ATTR_ENABLED, 0);
+    if (m.resumenNuevo) {
+        m.resumenNuevo = false;
+        std::string texto = m.resumenPendiente;
+        if (!texto.empty() && texto.back() == '\n') texto.pop_back();
+        SetCtrlVal(m.panel, m.resumen, texto.c_str());
+    }
     if (EnPausa(m) || m.pendientes.empty()) return;
     std::string lineas;
     for (const std::string& l : m.pendientes) {
@@ -72,6 +79,11 @@ int AlBorrar(int panel, int, int event, void* datos, int, int) {
     return 0;
 }
 
+int AlReiniciar(int, int, int event, void* datos, int, int) {
+    if (event == EVENT_COMMIT && De(datos).alReiniciar != nullptr) De(datos).alReiniciar();
+    return 0;
+}
+
 int AlCopiar(int panel, int, int event, void* datos, int, int) {
     if (event != EVENT_COMMIT) return 0;
     Mostrar(De(datos));
@@ -113,28 +125,38 @@ int Ancho(int panel, int control) {
 
 }  // namespace
 
-int MonitorTrafico_Abrir(MonitorTrafico& m, const TextosMonitor& t, MonitorCerradoPtr alCerrar) {
+int MonitorTrafico_Abrir(MonitorTrafico& m, const TextosMonitor& t, MonitorCerradoPtr alCerrar,
+                         MonitorReiniciarPtr alReiniciar) {
     if (m.panel > 0) return DisplayPanel(m.panel) < 0 ? -1 : 1;
     const int panel = NewPanel(0, t.titulo, VAL_AUTO_CENTER, VAL_AUTO_CENTER, ALTO, ANCHO);
     if (panel < 0) return -1;
     m.panel = panel;
     m.alCerrar = alCerrar;
+    m.alReiniciar = alReiniciar;
     m.pendientes.clear();
+    m.resumenPendiente.clear();
+    m.resumenNuevo = false;
     SetPanelAttribute(panel, ATTR_AUTOMATION_NAME, "trafficMonitor");
 
     m.texto = NewCtrl(panel, CTRL_TEXT_BOX, "", MARGEN, MARGEN);
     SetCtrlAttribute(panel, m.texto, ATTR_AUTOMATION_NAME, "frames");
     SetCtrlAttribute(panel, m.texto, ATTR_MAX_LINES, MONITOR_MAX_LINEAS);
     SetCtrlAttribute(panel, m.texto, ATTR_WIDTH, ANCHO - 2 * MARGEN);
-    SetCtrlAttribute(panel, m.texto, ATTR_HEIGHT, ALTO - 2 * MARGEN - HUECO - ALTO_BOTON);
+    SetCtrlAttribute(panel, m.texto, ATTR_HEIGHT, ALTO - 2 * MARGEN - 2 * HUECO - ALTO_BOTON - ALTO_RESUMEN);
     SetCtrlAttribute(panel, m.texto, ATTR_ANCHOR, ANCHOR_GROWS_WIDE | ANCHOR_GROWS_TALL);
+
+    m.resumen = NewCtrl(panel, CTRL_TEXT_BOX, "", ALTO - MARGEN - HUECO - ALTO_BOTON - ALTO_RESUMEN, MARGEN);
+    SetCtrlAttribute(panel, m.resumen, ATTR_AUTOMATION_NAME, "busSummary");
+    SetCtrlAttribute(panel, m.resumen, ATTR_WIDTH, ANCHO - 2 * MARGEN);
+    SetCtrlAttribute(panel, m.resumen, ATTR_HEIGHT, ALTO_RESUMEN);
+    SetCtrlAttribute(panel, m.resumen, ATTR_ANCHOR, ANCHOR_GROWS_WIDE | ANCHOR_MOVES_DOWN);
 
     void* datos = &m;
     m.pausa = Boton(panel, CTRL_TOGGLE_BUTTON, t.pausa, "pause", MARGEN, AlPausar, datos);
     int izquierda = MARGEN + Ancho(panel, m.pausa) + HUECO;
     for (const auto& [rotulo, nombre, alPulsar] :
          {std::tuple{t.borrar, "clear", &AlBorrar}, std::tuple{t.copiar, "copy", &AlCopiar},
-          std::tuple{t.guardar, "save", &AlGuardar}})
+          std::tuple{t.guardar, "save", &AlGuardar}, std::tuple{t.reiniciar ? t.reiniciar : "", "resetSummary", &AlReiniciar}})
         izquierda += Ancho(panel, Boton(panel, CTRL_COMMAND_BUTTON, rotulo, nombre, izquierda, alPulsar, datos)) + HUECO;
     const int cerrar = Boton(panel, CTRL_COMMAND_BUTTON, t.cerrar, "close", 0, AlCerrar, datos);
     SetCtrlAttribute(panel, cerrar, ATTR_LEFT, ANCHO - MARGEN - Ancho(panel, cerrar));
@@ -160,6 +182,9 @@ void MonitorTrafico_Cerrar(MonitorTrafico& m) {
     DiscardPanel(m.panel);
     m.panel = 0;
     m.pendientes.clear();
+    m.resumenPendiente.clear();
+    m.resumenNuevo = false;
+    m.alReiniciar = nullptr;
     const MonitorCerradoPtr alCerrar = m.alCerrar;
     m.alCerrar = nullptr;
     if (alCerrar != nullptr) alCerrar();
@@ -173,4 +198,13 @@ void MonitorTrafico_Linea(MonitorTrafico& m, const char* linea) {
     int esperando = 0;
     GetCtrlAttribute(m.panel, m.reloj, ATTR_ENABLED, &esperando);
     if (!esperando && !EnPausa(m)) SetCtrlAttribute(m.panel, m.reloj, ATTR_ENABLED, 1);
+}
+
+void MonitorTrafico_Resumen(MonitorTrafico& m, const char* texto) {
+    if (m.panel <= 0 || texto == nullptr) return;
+    m.resumenPendiente = texto;
+    m.resumenNuevo = true;
+    int esperando = 0;
+    GetCtrlAttribute(m.panel, m.reloj, ATTR_ENABLED, &esperando);
+    if (!esperando) SetCtrlAttribute(m.panel, m.reloj, ATTR_ENABLED, 1);
 }

@@ -10,7 +10,7 @@ Run from the repository: python3 scripts/make_language_ini.py
 """
 import pathlib
 
-LAST_ENTRY = 646
+LAST_ENTRY = 840
 PLACEHOLDER = "-"
 
 # entry: (Spanish, English, German, Portuguese, Italian). Labels stay short:
@@ -447,6 +447,73 @@ TEXTS = {
     646: ("línea sincronizada: la lectura de prueba tuvo respuesta", "line in step: the probe was answered",
           "Leitung wieder im Takt: Prüflesung beantwortet", "linha sincronizada: a leitura de teste teve resposta",
           "linea sincronizzata: la lettura di prova ha avuto risposta"),
+    # The traffic monitor's bus summary (820-840): the reset button, the
+    # column headers, and the advice ({unit}, {n}, {total}, {ms}, {wait} are
+    # filled in by the program and stay as they are).
+    820: ("Reiniciar resumen", "Reset summary", "Übersicht zurücksetzen", "Reiniciar resumo", "Azzera riepilogo"),
+    821: ("unidad", "unit", "Einheit", "unidade", "unità"),
+    822: ("pedidas", "asked", "gefragt", "pedidos", "richieste"),
+    823: ("respuestas", "answered", "beantwortet", "respostas", "risposte"),
+    824: ("mediana ms", "median ms", "Median ms", "mediana ms", "mediana ms"),
+    825: ("95% ms", "95% ms", "95% ms", "95% ms", "95% ms"),
+    826: ("máx. ms", "max ms", "max. ms", "máx. ms", "max ms"),
+    827: ("tiempos agotados", "time-outs", "Zeitüberschr.", "tempos esgotados", "timeout"),
+    828: ("CRC", "CRC", "CRC", "CRC", "CRC"),
+    829: ("excepciones", "exceptions", "Ausnahmen", "exceções", "eccezioni"),
+    830: ("ajenas", "foreign", "fremd", "alheias", "estranee"),
+    831: ("aún no se ha visto nada en el enlace", "nothing seen on the link yet",
+          "noch nichts auf der Verbindung gesehen", "ainda nada visto na ligação",
+          "ancora nulla visto sul collegamento"),
+    832: ("la unidad {unit} nunca respondió: compruebe su dirección, su selector de dirección o su cableado",
+          "unit {unit} never answered: check its unit id, its address switch or its wiring",
+          "Einheit {unit} hat nie geantwortet: Adresse, Adressschalter oder Verdrahtung prüfen",
+          "a unidade {unit} nunca respondeu: verifique o seu endereço, o seletor de endereço ou a cablagem",
+          "l'unità {unit} non ha mai risposto: controllare il suo indirizzo, il selettore di indirizzo o il cablaggio"),
+    833: ("ninguna unidad respondió: compruebe el propio enlace (puerto, velocidad y paridad, o el formato en TCP)",
+          "no unit answered: check the link itself (port, baud rate and parity, or the framing on TCP)",
+          "keine Einheit hat geantwortet: die Verbindung selbst prüfen (Port, Baudrate und Parität, oder das Format bei TCP)",
+          "nenhuma unidade respondeu: verifique a própria ligação (porta, velocidade e paridade, ou o formato em TCP)",
+          "nessuna unità ha risposto: controllare il collegamento (porta, velocità e parità, o il formato su TCP)"),
+    834: ("unidad {unit}: error de CRC en todas las respuestas: compruebe velocidad y paridad, o la terminación del bus",
+          "unit {unit}: CRC errors on every reply: check baud rate and parity, or the bus termination",
+          "Einheit {unit}: CRC-Fehler in jeder Antwort: Baudrate und Parität oder den Busabschluss prüfen",
+          "unidade {unit}: erro de CRC em todas as respostas: verifique velocidade e paridade, ou a terminação do barramento",
+          "unità {unit}: errore CRC in ogni risposta: controllare velocità e parità, o la terminazione del bus"),
+    835: ("unidad {unit}: error de CRC en {n} de {total} respuestas: compruebe la terminación del bus y el cableado",
+          "unit {unit}: CRC errors on {n} of {total} replies: check the bus termination and the cabling",
+          "Einheit {unit}: CRC-Fehler in {n} von {total} Antworten: Busabschluss und Verkabelung prüfen",
+          "unidade {unit}: erro de CRC em {n} de {total} respostas: verifique a terminação do barramento e a cablagem",
+          "unità {unit}: errore CRC in {n} di {total} risposte: controllare la terminazione del bus e il cablaggio"),
+    836: ("la unidad {unit} responde tras {ms} ms de media; su espera es de {wait} ms",
+          "unit {unit} answers after {ms} ms on average; its wait is {wait} ms",
+          "Einheit {unit} antwortet im Mittel nach {ms} ms; ihre Wartezeit ist {wait} ms",
+          "a unidade {unit} responde após {ms} ms em média; a sua espera é de {wait} ms",
+          "l'unità {unit} risponde dopo {ms} ms in media; la sua attesa è di {wait} ms"),
+    837: ("la unidad {unit} dejó sin respuesta {n} de {total} peticiones: compruebe su cableado y la terminación del bus",
+          "unit {unit} left {n} of {total} requests unanswered: check its wiring and the bus termination",
+          "Einheit {unit} ließ {n} von {total} Anfragen unbeantwortet: Verdrahtung und Busabschluss prüfen",
+          "a unidade {unit} deixou {n} de {total} pedidos sem resposta: verifique a cablagem e a terminação do barramento",
+          "l'unità {unit} ha lasciato senza risposta {n} di {total} richieste: controllare cablaggio e terminazione del bus"),
+    838: ("la unidad {unit} rechazó {n} de {total} peticiones con una excepción: compruebe que es un medidor KAVRO",
+          "unit {unit} refused {n} of {total} requests with an exception: check that it is a KAVRO meter",
+          "Einheit {unit} wies {n} von {total} Anfragen mit einer Ausnahme ab: prüfen, ob es ein KAVRO-Zähler ist",
+          "a unidade {unit} recusou {n} de {total} pedidos com uma exceção: verifique se é um medidor KAVRO",
+          "l'unità {unit} ha rifiutato {n} di {total} richieste con un'eccezione: controllare che sia un contatore KAVRO"),
+    839: ("{n} respuestas no correspondían a ninguna petición mientras se preguntaba a la unidad {unit}: "
+          "otro equipo con su dirección, o respuestas posteriores a su espera",
+          "{n} replies matched no request while unit {unit} was asked: another device at its address, "
+          "or replies later than their wait",
+          "{n} Antworten passten zu keiner Anfrage, während Einheit {unit} gefragt wurde: ein anderes Gerät "
+          "mit ihrer Adresse, oder Antworten nach ihrer Wartezeit",
+          "{n} respostas não correspondiam a nenhum pedido enquanto se perguntava à unidade {unit}: outro "
+          "equipamento com o seu endereço, ou respostas posteriores à sua espera",
+          "{n} risposte non corrispondevano a nessuna richiesta mentre si interrogava l'unità {unit}: un altro "
+          "dispositivo con il suo indirizzo, o risposte oltre la loro attesa"),
+    840: ("el dispositivo serie desapareció {n} veces: compruebe el adaptador y su cable",
+          "the serial device went away {n} times: check the adapter and its cable",
+          "das serielle Gerät verschwand {n} Mal: Adapter und Kabel prüfen",
+          "o dispositivo série desapareceu {n} vezes: verifique o adaptador e o seu cabo",
+          "il dispositivo seriale è scomparso {n} volte: controllare l'adattatore e il suo cavo"),
 }
 
 

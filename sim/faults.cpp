@@ -32,7 +32,11 @@ FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnectio
     for (const UnitDelay& d : options.unitDelays) {
         if (d.unit == unit) plan.delayMs = d.delayMs;
     }
-    plan.badCrc = options.badCrc || InShare(request, options.badCrcPercent);
+    int badCrcPercent = options.badCrcPercent;
+    for (const UnitShare& s : options.unitBadCrc) {
+        if (s.unit == unit) badCrcPercent = s.percent;
+    }
+    plan.badCrc = options.badCrc || InShare(request, badCrcPercent);
     plan.splitMs = options.splitMs;
     plan.wrongTransaction = options.wrongTransaction;
     plan.wrongByteCount = options.wrongByteCount;

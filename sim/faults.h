@@ -21,6 +21,12 @@ struct UnitDelay {
     int delayMs;
 };
 
+// A share of bad-CRC replies for one unit address (0-100 %).
+struct UnitShare {
+    int unit;
+    int percent;
+};
+
 struct FaultOptions {
     std::vector<ExceptionAt> exceptionAt;  // exception reply for requests starting at an address
     long noReplyAfter = -1;   // no reply to any request after the first N
@@ -30,6 +36,7 @@ struct FaultOptions {
     std::vector<UnitDelay> unitDelays;  // reply held back for one unit (instead of delayMs)
     bool badCrc = false;      // RTU replies carry an inverted CRC
     int badCrcPercent = 0;    // this share of RTU replies, spread evenly, carry one (0-100)
+    std::vector<UnitShare> unitBadCrc;  // that share for one unit (instead of badCrcPercent)
     int splitMs = -1;         // reply sent in two parts with a pause between them
     long closeAfter = -1;     // connection closed, unanswered, at its request N+1
     bool wrongTransaction = false;  // Modbus TCP replies carry the transaction id + 1

@@ -75,7 +75,8 @@ const char* const HELP_TEXT =
     "                              replies (repeat for several units)\n"
     "  --split MS                  send each reply in two parts, MS milliseconds apart\n"
     "  --bad-crc                   RTU replies carry a wrong CRC\n"
-    "  --bad-crc-share PERCENT     that share of RTU replies, spread evenly, carry one\n"
+    "  --bad-crc-share [UNIT:]PERCENT  that share of RTU replies, spread evenly, carry\n"
+    "                              one; with UNIT only that unit's (repeat for several)\n"
     "  --wrong-tid                 Modbus TCP replies carry the wrong transaction identifier\n"
     "  --wrong-byte-count          read replies announce 2 bytes fewer than they carry\n"
     "  --close-after N             answer N requests per TCP connection, then close the\n"
@@ -295,8 +296,15 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (colon == std::string::npos) options.faults.delayMs = static_cast<int>(n);
             else options.faults.unitDelays.push_back({static_cast<int>(unit), static_cast<int>(n)});
         } else if (name == "--bad-crc-share") {
-            if (!number(0, 100, n)) return -1;
-            options.faults.badCrcPercent = static_cast<int>(n);
+            const std::size_t colon = value.find(':');
+            long unit = 0;
+            if ((colon != std::string::npos && !ParseLong(value.substr(0, colon), 1, 247, unit)) ||
+                !ParseLong(colon == std::string::npos ? value : value.substr(colon + 1), 0, 100, n)) {
+                error = "bad value for --bad-crc-share: '" + value + "' (expected [UNIT:]PERCENT)";
+                return -1;
+            }
+            if (colon == std::string::npos) options.faults.badCrcPercent = static_cast<int>(n);
+            else options.faults.unitBadCrc.push_back({static_cast<int>(unit), static_cast<int>(n)});
         } else if (name == "--wiring") {
             if (ParseWiring(value, options.wiring, error) < 0) return -1;
         } else if (name == "--split") {

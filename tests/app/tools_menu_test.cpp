@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,56 @@ TEST_F(ToolsMenu, LinkKeepsItsPaceWithTheMonitorOpen) {
     EXPECT_GE(open, 0.14);
     EXPECT_LT(open, closed + 0.05) << "closed " << closed << " s, open " << open << " s";
     EXPECT_FALSE(MonitorShows("RX").empty());
+}
+
+// The summary below the frames: per unit its figures and the advice the
+// figures point at, in the operator's language, counted from the window's
+// opening; Reset starts it afresh.
+TEST_F(ToolsMenu, MonitorSummaryNamesEachUnitsTroubleAndResets) {
+    UsarTablaDeTextos({{TXT_HERRAMIENTAS, "Tools"},
+                       {TXT_REINICIAR_RESUMEN, "Zur\xFC" "cksetzen"},
+                       {TXT_RESUMEN_UNIDAD, "Einheit"},
+                       {TXT_RESUMEN_PEDIDAS, "gefragt"},
+                       {TXT_RESUMEN_RESPUESTAS, "beantwortet"},
+                       {TXT_RESUMEN_NINGUNA, "noch nichts"},
+                       {TXT_CONSEJO_CRC_SIEMPRE, "Einheit {unit}: CRC-Fehler in jeder Antwort"},
+                       {TXT_CONSEJO_NUNCA_RESPONDE, "Einheit {unit} hat nie geantwortet"}});
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--frozen", "--unit", "1,9", "--bad-crc-share", "9:100"}, false, true)) << sim.error();
+    TiemposModbus fast = TIEMPOS_MODBUS;
+    fast.pausa = fast.pausaTrasEscrituraTCP = 0.005;
+    fast.pasosRtuTCP = 30;
+    fast.silencioSerie = 0.05;
+    Pruv_Modbus_FijarTiempos(&fast);
+    ASSERT_TRUE(ConectarAlSimulador(sim));
+    EXPECT_EQ(ReadRegisters(0, 2), MODBUS_OK);  // before the window opens: not counted
+    ChooseMenuItem(panelPrincipal, MENU_HERRAMIENTAS_MONITOR);
+    ASSERT_TRUE(PumpUntil([] { return TopLevel("trafficMonitor") != nullptr; }));
+    QWidget* monitor = TopLevel("trafficMonitor");
+    auto* resumen = Child<QPlainTextEdit>(monitor, "busSummary");
+    ASSERT_NE(resumen, nullptr);
+    const auto muestra = [&](const std::string& parte) {
+        PumpUntil([&] { return resumen->toPlainText().toStdString().find(parte) != std::string::npos; });
+        return resumen->toPlainText().toStdString();
+    };
+    EXPECT_EQ(muestra("noch nichts"), "noch nichts");
+
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadRegisters(0, 2), MODBUS_OK);
+    for (const int unidad : {9, 12}) {
+        Pruv_Comando_Lectura(static_cast<std::uint8_t>(unidad), 3, 0, 2, Buffer_Tx_Modbus);
+        EXPECT_NE(Pruv_Transmitir_Modbus(Puerto, Buffer_Tx_Modbus, 6, Buffer_Rx_Modbus, 4, 0, Telefono, TCP_Puerto, IP), MODBUS_OK);
+    }
+    const std::string texto = muestra("Einheit 12 hat nie geantwortet");
+    EXPECT_EQ(texto.rfind("Einheit  gefragt  beantwortet", 0), 0u) << texto;
+    EXPECT_TRUE(std::regex_search(texto, std::regex("\n1 +2 +2 +[0-9.]+ "))) << texto;
+    EXPECT_NE(texto.find("\n\nEinheit 9: CRC-Fehler in jeder Antwort\nEinheit 12 hat nie geantwortet"), std::string::npos) << texto;
+
+    auto* reiniciar = Child<QPushButton>(monitor, "resetSummary");
+    ASSERT_NE(reiniciar, nullptr);
+    EXPECT_EQ(reiniciar->text().remove('&').toStdString(), "Zur\xC3\xBC" "cksetzen") << "Windows-1252 shown as such";
+    QTest::mouseClick(reiniciar, Qt::LeftButton);
+    EXPECT_EQ(muestra("noch nichts"), "noch nichts");
+    EXPECT_NE(Child<QPlainTextEdit>(monitor, "frames")->toPlainText().toStdString(), "") << "Reset leaves the frames";
 }
 
 }  // namespace

@@ -136,6 +136,35 @@ TEST(Opciones, CommandsAndTheirOptions) {
     EXPECT_NE(Ayuda(Comando::Leer), Ayuda(Comando::Registrar));
 }
 
+// doctor's units: a list of addresses and ranges in the order given, each
+// once; none given, the link's unit alone (an empty list).
+TEST(Opciones, DoctorTakesAListOfUnitsAndACount) {
+    struct Caso {
+        const char* linea;
+        std::vector<int> unidades;
+        long veces;
+    } casos[] = {
+        {"--tcp 127.0.0.1 doctor", {}, 0},
+        {"--tcp 127.0.0.1 doctor --units 12", {12}, 0},
+        {"--tcp 127.0.0.1 doctor --units 1,7,9-12 --count 3", {1, 7, 9, 10, 11, 12}, 3},
+        {"--tcp 127.0.0.1 doctor --units 9,1-3,2", {9, 1, 2, 3}, 0},
+        {"--tcp 127.0.0.1 doctor --units=3-5 --count=100", {3, 4, 5}, 100},
+    };
+    for (const Caso& c : casos) {
+        const Analisis a = AnalizarArgumentos(Partir(c.linea));
+        ASSERT_TRUE(a.error.empty()) << c.linea << ": " << a.error;
+        EXPECT_EQ(a.opciones.comando, Comando::Doctor) << c.linea;
+        EXPECT_EQ(a.opciones.unidades, c.unidades) << c.linea;
+        EXPECT_EQ(a.opciones.cuenta.value_or(0), c.veces) << c.linea;
+    }
+    EXPECT_EQ(AnalizarArgumentos(Partir("doctor --help")).opciones.comando, Comando::Doctor);
+    EXPECT_NE(Ayuda(Comando::Doctor), Ayuda(Comando::Explorar));
+    // scan keeps its range.
+    const Analisis scan = AnalizarArgumentos(Partir("--tcp 127.0.0.1 scan --units 3-5"));
+    EXPECT_EQ(scan.opciones.primeraUnidad, 3);
+    EXPECT_EQ(scan.opciones.ultimaUnidad, 5);
+}
+
 TEST(Opciones, BadArgumentsGetOneLineErrors) {
     const char* const lineas[] = {
         "",
@@ -198,6 +227,15 @@ TEST(Opciones, BadArgumentsGetOneLineErrors) {
         "--tcp 127.0.0.1 commission extra",
         "--tcp 127.0.0.1 read energy --report r.html",
         "--tcp 127.0.0.1 log --interval 1 --out x.csv --unused 3",
+        "--tcp 127.0.0.1 scan --units 1,7",
+        "--tcp 127.0.0.1 doctor --units 1,9-3",
+        "--tcp 127.0.0.1 doctor --units 1,,7",
+        "--tcp 127.0.0.1 doctor --units 7,256",
+        "--tcp 127.0.0.1 doctor --count 0",
+        "--tcp 127.0.0.1 doctor --count 101",
+        "--tcp 127.0.0.1 doctor --interval 1",
+        "--tcp 127.0.0.1 doctor extra",
+        "--tcp 127.0.0.1 read energy --units 1,7",
     };
     for (const char* linea : lineas) {
         const Analisis a = AnalizarArgumentos(Partir(linea));

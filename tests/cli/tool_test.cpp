@@ -481,6 +481,12 @@ TEST(Exploracion, ScanFindsExactlyTheUnitsThatAnswer) {
 
 namespace {
 
+// The frame lines of a --trace run: what comes before the bus summary that
+// ends it (tests/cli/doctor_test.cpp checks the summary).
+std::vector<std::string> LineasDeTraza(const std::string& errores) {
+    return Lineas(errores.substr(0, errores.find("bus summary:\n")));
+}
+
 // --trace: each frame with its time, direction, bytes and meaning; exception
 // names in errors; a hint at the other framing when nothing came back.
 TEST(Traza, FramesOnStandardErrorAndFramingHints) {
@@ -489,7 +495,7 @@ TEST(Traza, FramesOnStandardErrorAndFramingHints) {
     const std::string rtu = "127.0.0.1:" + std::to_string(sim.rtuTcpPort());
     Cli leer;
     ASSERT_EQ(leer.Correr({"--tcp", rtu, "--trace", "read", "temperature"}), 0) << leer.Errores();
-    const auto lineas = Lineas(leer.Errores());
+    const auto lineas = LineasDeTraza(leer.Errores());
     ASSERT_EQ(lineas.size(), 2u) << leer.Errores();
     const std::regex hora(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} )");
     EXPECT_TRUE(std::regex_search(lineas[0], hora)) << lineas[0];
@@ -506,7 +512,7 @@ TEST(Traza, FramesOnStandardErrorAndFramingHints) {
         std::vector<std::string> args = enlace;
         args.insert(args.end(), {"--trace", "read", "temperature"});
         ASSERT_EQ(cli.Correr(args), 0) << cli.Errores();
-        const auto traza = Lineas(cli.Errores());
+        const auto traza = LineasDeTraza(cli.Errores());
         ASSERT_EQ(traza.size(), 2u) << cli.Errores();
         EXPECT_NE(traza[0].find(" -> "), std::string::npos) << traza[0];
         EXPECT_NE(traza[0].find("unit 1, read registers 0-1 (2)"), std::string::npos) << traza[0];

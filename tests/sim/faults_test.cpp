@@ -216,4 +216,21 @@ TEST(SimFaults, BadCrcShareSpoilsEveryNthRtuReply) {
     close(rtu);
 }
 
+// With a unit, only that unit's replies carry the bad CRC.
+TEST(SimFaults, BadCrcShareForOneUnitOnly) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(With({"--unit", "1,2", "--bad-crc-share", "2:100"}), false, true)) << sim.error();
+    const int rtu = ConnectLoopback(sim.rtuTcpPort());
+    for (const int unit : {1, 2, 1, 2}) {
+        Bytes pdu = VOLTAGE_PDU;
+        pdu.insert(pdu.begin(), static_cast<unsigned char>(unit));
+        const Bytes good = WithCrc(pdu);
+        ASSERT_TRUE(SendAll(rtu, WithCrc(ReadRequest(unit, 6, 2))));
+        const Bytes reply = ReceiveFor(rtu, 9, 1000);
+        ASSERT_EQ(reply.size(), 9u) << unit;
+        EXPECT_EQ(reply == good, unit == 1) << "unit " << unit;
+    }
+    close(rtu);
+}
+
 }  // namespace
