@@ -1,10 +1,5 @@
 #include "collect/collector.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -17,6 +12,7 @@
 #include "collect/log.h"
 #include "collect/meter_reads.h"
 #include "collect/metrics.h"
+#include "collect/metrics_server.h"
 #include "collect/mqtt.h"
 #include "collect/record.h"
 #include "history/history_store.h"
@@ -27,8 +23,8 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 constexpr auto PERIODO_RETENCION = std::chrono::hours(1);
-// How long the collector's thread waits for a read or a scrape at a time: the
-// longest a record waits to be stored, and the step of the watch.
+// How long the collector's thread waits for a read at a time: the longest a
+// record waits to be stored, and the step of the watch.
 constexpr int ESPERA_MS = 50;
 
 Reloj::duration Segundos(double s) { return std::chrono::duration_cast<Reloj::duration>(std::chrono::duration<double>(s)); }
@@ -95,19 +91,20 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
             ids.push_back(id);
         }
     }
-    int escucha = -1;
+    // The endpoint has a thread of its own (collect/metrics_server.h): no
+    // client holds up a read or its storing.
+    Metricas metricas(config);
+    std::unique_ptr<ServidorMetricas> servidor;
     if (config.prometheusPuerto > 0) {
         std::string error;
-        escucha = EscucharHttp(config.prometheusHost, config.prometheusPuerto, error);
-        if (escucha < 0) {
+        servidor = ServidorMetricas::Abrir(config.prometheusHost, config.prometheusPuerto, metricas, error);
+        if (!servidor) {
             Anotar(Nivel::Error, "metrics endpoint %s: %s", config.prometheus.c_str(), error.c_str());
             Historial_Cerrar(h);
             return 1;
         }
         Anotar(Nivel::Info, "metrics on http://%s:%d/metrics", config.prometheusHost.c_str(), config.prometheusPuerto);
     }
-
-    Metricas metricas(config);
     auto cola = std::make_shared<ColaLecturas>();
     std::vector<HiloEnlace> hilos(config.enlaces.size());
     int primero = 0;
@@ -165,14 +162,7 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
                 Anotar(Nivel::Error, "history %s: %s", config.historial.c_str(), Historial_UltimoError(h));
             proximaRetencion = Reloj::now() + PERIODO_RETENCION;
         }
-        // A read or a scrape, whichever comes first.
-        if (escucha >= 0 && !parando) {
-            pollfd p{escucha, POLLIN, 0};
-            if (::poll(&p, 1, ESPERA_MS) > 0 && (p.revents & POLLIN)) {
-                const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
-                if (cliente >= 0) AtenderHttp(cliente, metricas);
-            }
-        } else {
+        {
             std::unique_lock<std::mutex> bloqueo(cola->m);
             cola->hay.wait_for(bloqueo, std::chrono::milliseconds(ESPERA_MS), [&] { return !cola->lecturas.empty(); });
         }
@@ -238,7 +228,7 @@ int Colectar(const ConfiguracionColector& config, double duracion, volatile std:
         Anotar(Nivel::Aviso, "link %s: left hung at the stop", config.enlaces[e].nombre.c_str());
         hilos[e].hilo.detach();
     }
-    if (escucha >= 0) ::close(escucha);
+    servidor.reset();
     mqtt.reset();
     Historial_Cerrar(h);
     if (noGuardadas > 0)

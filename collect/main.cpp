@@ -8,12 +8,12 @@
 
 #include "collect/collector.h"
 #include "collect/config.h"
+#include "collect/stop_request.h"
 #include "platform/arguments.h"
 
 namespace {
 
 volatile std::sig_atomic_t parar = 0;
-extern "C" void AlParar(int) { parar = 1; }
 
 const char* const AYUDA =
     "Usage: kavro-collect [--check] [--duration SECONDS] CONFIG\n"
@@ -73,14 +73,11 @@ int main(int argc, char* argv[]) {
         }
         return 0;
     }
-    struct sigaction sa {};
-    sa.sa_handler = AlParar;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    CapturarParada(&parar);
     const int salida = Colectar(config, duracion, &parar);
     // Everything is closed by now; a link's thread left hung in its driver
     // must not meet the program's static objects being torn down.
     std::fflush(nullptr);
+    ParadaTerminada();
     std::_Exit(salida);
 }
