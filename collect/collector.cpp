@@ -1,10 +1,5 @@
 #include "collect/collector.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <algorithm>
 #include <deque>
@@ -21,6 +16,7 @@
 #include "collect/meter_reads.h"
 #include "collect/serial_line.h"
 #include "collect/metrics.h"
+#include "collect/metrics_server.h"
 #include "collect/mqtt.h"
 #include "collect/record.h"
 #include "history/history_store.h"
@@ -31,7 +27,7 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 constexpr auto PERIODO_RETENCION = std::chrono::hours(1);
-// How long the collector's thread waits for a read or a scrape at a time: the
+// How long the collector's thread waits for a read at a time: the
 // longest a record waits to be stored, and the step of the watch.
 constexpr int ESPERA_MS = 50;
 
@@ -148,19 +144,21 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
             return 1;
         }
     }
-    int escucha = -1;
+    // The endpoint has a thread of its own (collect/metrics_server.h): no
+    // client holds up a read or its storing. A reload gives it the new
+    // meters in place (Metricas::Reconfigurar).
+    Metricas metricas(*config);
+    std::unique_ptr<ServidorMetricas> servidor;
     if (config->prometheusPuerto > 0) {
         std::string error;
-        escucha = EscucharHttp(config->prometheusHost, config->prometheusPuerto, error);
-        if (escucha < 0) {
+        servidor = ServidorMetricas::Abrir(config->prometheusHost, config->prometheusPuerto, metricas, error);
+        if (!servidor) {
             Anotar(Nivel::Error, "metrics endpoint %s: %s", config->prometheus.c_str(), error.c_str());
             Historial_Cerrar(h);
             return 1;
         }
         Anotar(Nivel::Info, "metrics on http://%s:%d/metrics", config->prometheusHost.c_str(), config->prometheusPuerto);
     }
-
-    auto metricas = std::make_unique<Metricas>(*config);
     auto cola = std::make_shared<ColaLecturas>();
     for (HiloEnlace& hilo : hilos)
         if (!Arrancar(*config, hilo, entorno, cola)) hilo.reinicio = Reloj::now() + std::chrono::seconds(1);
@@ -188,7 +186,7 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
         // in force; a meter a reload removed is only stored.
         l.medidor = de->indices[i];
         if (l.medidor >= 0) {
-            metricas->Anotar(l);
+            metricas.Anotar(l);
             if (mqtt) mqtt->Publicar(l);
         }
         if (l.resultado < 0) ++fallidas;
@@ -293,7 +291,7 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
         actual = std::make_unique<ConfiguracionColector>(std::move(nueva));
         config = actual.get();
         FijarNivelRegistro(config->nivel);
-        metricas = std::make_unique<Metricas>(*config);
+        metricas.Reconfigurar(*config);
         mqtt = PublicadorMqtt::Crear(*config, errorMqtt);
         if (!config->mqtt.host.empty() && !mqtt) Anotar(Nivel::Error, "%s", errorMqtt.c_str());
         Anotar(Nivel::Info, "reload: %zu links go on, %zu stop after their read in flight, %zu start",
@@ -334,14 +332,7 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
                 Anotar(Nivel::Error, "history %s: %s", config->historial.c_str(), Historial_UltimoError(h));
             proximaRetencion = Reloj::now() + PERIODO_RETENCION;
         }
-        // A read or a scrape, whichever comes first.
-        if (escucha >= 0 && !parando) {
-            pollfd p{escucha, POLLIN, 0};
-            if (::poll(&p, 1, ESPERA_MS) > 0 && (p.revents & POLLIN)) {
-                const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
-                if (cliente >= 0) AtenderHttp(cliente, *metricas);
-            }
-        } else {
+        {
             std::unique_lock<std::mutex> bloqueo(cola->m);
             cola->hay.wait_for(bloqueo, std::chrono::milliseconds(ESPERA_MS), [&] { return !cola->lecturas.empty(); });
         }
@@ -422,7 +413,7 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
         Anotar(Nivel::Aviso, "link %s: left hung at the stop", hilo.enlace.nombre.c_str());
         hilo.hilo.detach();
     }
-    if (escucha >= 0) ::close(escucha);
+    servidor.reset();
     mqtt.reset();
     Historial_Cerrar(h);
     if (noGuardadas > 0)

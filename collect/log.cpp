@@ -24,7 +24,7 @@ void Anotar(Nivel nivel, const char* formato, ...) {
     // One write per line, so that the lines of the link workers never mix.
     char linea[1100];
     const int n = std::snprintf(linea, sizeof linea, "kavro-collect: %s: %s\n", nombres[static_cast<int>(nivel)], texto);
-    if (n > 0) (void)!::write(2, linea, std::min(static_cast<std::size_t>(n), sizeof linea - 1));
+    if (n > 0) (void)!::write(2, linea, static_cast<unsigned>(std::min(n, static_cast<int>(sizeof linea) - 1)));
 }
 
 }  // namespace kavro::collect

@@ -9,13 +9,13 @@
 #include "collect/collector.h"
 #include "collect/config.h"
 #include "collect/log.h"
+#include "collect/stop_request.h"
 #include "platform/arguments.h"
 #include "platform/ui.h"
 
 namespace {
 
 volatile std::sig_atomic_t parar = 0;
-extern "C" void AlParar(int) { parar = 1; }
 #ifdef SIGHUP
 volatile std::sig_atomic_t recargar = 0;
 extern "C" void AlRecargar(int) { recargar = 1; }
@@ -91,14 +91,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     UI_SetPopupHook(AlLog);
-    struct sigaction sa {};
-    sa.sa_handler = AlParar;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    CapturarParada(&parar);
     EntornoColector entorno;
 #ifdef SIGHUP
     // SIGHUP reads the file again (collector.h says what a reload changes).
+    struct sigaction sa {};
     sa.sa_handler = AlRecargar;
     sigaction(SIGHUP, &sa, nullptr);
     entorno.recargar = &recargar;
@@ -108,5 +105,6 @@ int main(int argc, char* argv[]) {
     // Everything is closed by now; a link's thread left hung in its driver
     // must not meet the program's static objects being torn down.
     std::fflush(nullptr);
+    ParadaTerminada();
     std::_Exit(salida);
 }

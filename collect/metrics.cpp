@@ -1,15 +1,7 @@
 #include "collect/metrics.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "meter/quantities.h"
 
@@ -62,7 +54,15 @@ Metricas::Metricas(const ConfiguracionColector& config) {
     }
 }
 
+void Metricas::Reconfigurar(const ConfiguracionColector& config) {
+    Metricas nuevas(config);
+    std::lock_guard<std::mutex> bloqueo(guarda_);
+    medidores_ = std::move(nuevas.medidores_);
+    enlaces_ = std::move(nuevas.enlaces_);
+}
+
 void Metricas::Anotar(const LecturaMedidor& l) {
+    std::lock_guard<std::mutex> bloqueo(guarda_);
     if (l.medidor < 0 || l.medidor >= static_cast<int>(medidores_.size())) return;
     Medidor& m = medidores_[static_cast<std::size_t>(l.medidor)];
     Enlace& e = enlaces_[static_cast<std::size_t>(m.indiceEnlace)];
@@ -80,6 +80,7 @@ void Metricas::Anotar(const LecturaMedidor& l) {
 }
 
 std::string Metricas::Texto() const {
+    std::lock_guard<std::mutex> bloqueo(guarda_);
     std::string s;
     auto etiquetas = [](const Medidor& m) { return "meter=\"" + Etiqueta(m.nombre) + "\",link=\"" + Etiqueta(m.enlace) + "\""; };
     Cabecera(s, "kavro_meter_up", "gauge", "1 when the meter's last read succeeded, 0 when it failed");
@@ -139,51 +140,6 @@ std::string RespuestaHttp(const std::string& peticion, const Metricas& m) {
     std::string r = respuesta("200 OK", "text/plain; version=0.0.4; charset=utf-8", m.Texto());
     if (metodo == "HEAD") r.erase(r.find("\r\n\r\n") + 4);
     return r;
-}
-
-int EscucharHttp(const std::string& host, int puerto, std::string& error) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    int uno = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(puerto));
-    ::inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
-        error = std::strerror(errno);
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void AtenderHttp(int fd, const Metricas& m) {
-    std::string peticion;
-    char b[1024];
-    // A request line and headers; a client that sends more or takes longer is dropped.
-    while (peticion.find("\r\n\r\n") == std::string::npos && peticion.size() < 8192) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 500) <= 0) break;
-        const ssize_t n = ::read(fd, b, sizeof b);
-        if (n <= 0) break;
-        peticion.append(b, static_cast<std::size_t>(n));
-    }
-    if (peticion.find("\r\n") != std::string::npos) {
-        const std::string r = RespuestaHttp(peticion, m);
-        std::size_t hecho = 0;
-        while (hecho < r.size()) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 500) <= 0) break;
-            const ssize_t n = ::send(fd, r.data() + hecho, r.size() - hecho, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            hecho += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
 }
 
 }  // namespace kavro::collect

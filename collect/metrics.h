@@ -1,9 +1,11 @@
 // The collector's Prometheus endpoint: the last read of every meter and the
-// links' counters in the text exposition format, served over plain HTTP.
+// links' counters in the text exposition format, and the answer to an HTTP
+// request for it (served by collect/metrics_server.h).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,15 @@
 
 namespace kavro::collect {
 
-// What the endpoint shows; updated with every record.
+// What the endpoint shows; updated with every record. Anotar and Texto may
+// be called from different threads (the collector's, the endpoint's).
 class Metricas {
 public:
     explicit Metricas(const ConfiguracionColector& config);
     void Anotar(const LecturaMedidor& l);
+    // The meters and links of a reloaded configuration; their values and
+    // counters start afresh, as after a restart.
+    void Reconfigurar(const ConfiguracionColector& config);
     // The exposition text (version 0.0.4).
     std::string Texto() const;
 
@@ -35,6 +41,7 @@ private:
         std::string nombre;
         long lecturas = 0, fallos = 0, esperas = 0;
     };
+    mutable std::mutex guarda_;  // over the values of medidores_ and enlaces_
     std::vector<Medidor> medidores_;
     std::vector<Enlace> enlaces_;
 };
@@ -42,11 +49,5 @@ private:
 // The reply to one HTTP request: 200 with the text for GET /metrics (or /),
 // 404 for other paths, 405 for other methods, 400 for what is not a request.
 std::string RespuestaHttp(const std::string& peticion, const Metricas& m);
-
-// A listening TCP socket on host:port (IPv4), or -1.
-int EscucharHttp(const std::string& host, int puerto, std::string& error);
-// Serves one connection on `fd`: reads the request (at most a few kilobytes,
-// at most half a second), answers, closes.
-void AtenderHttp(int fd, const Metricas& m);
 
 }  // namespace kavro::collect

@@ -60,7 +60,14 @@ std::unique_ptr<PublicadorMqtt> PublicadorMqtt::Crear(const ConfiguracionColecto
     int r = mosquitto_will_set(p->m_, estado.c_str(), 7, "offline", 1, true);
     if (r == MOSQ_ERR_SUCCESS && !q.usuario.empty())
         r = mosquitto_username_pw_set(p->m_, q.usuario.c_str(), q.clave.empty() ? nullptr : q.clave.c_str());
-    if (r == MOSQ_ERR_SUCCESS && !q.ca.empty()) r = mosquitto_tls_set(p->m_, q.ca.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (r == MOSQ_ERR_SUCCESS && !q.ca.empty()) {
+        r = mosquitto_tls_set(p->m_, q.ca.c_str(), nullptr, nullptr, nullptr, nullptr);
+        // The Windows build's library has no TLS.
+        if (r == MOSQ_ERR_NOT_SUPPORTED) {
+            error = "MQTT: tls_ca_file is given, but this collector is built without TLS";
+            return nullptr;
+        }
+    }
     if (r != MOSQ_ERR_SUCCESS) {
         error = std::string("MQTT: ") + mosquitto_strerror(r);
         return nullptr;

@@ -24,6 +24,35 @@ SocketHandle Socket_Abrir(const addrinfo* a) {
     return s;
 }
 
+SocketHandle Socket_Escuchar(const addrinfo* a) {
+    const SocketHandle s = ::WSASocketW(a->ai_family, a->ai_socktype, a->ai_protocol, nullptr, 0,
+                                        WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s == INVALID_SOCKET) return s;
+    // Winsock's SO_REUSEADDR would let another program take the port over.
+    const BOOL solo = TRUE;
+    ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&solo), sizeof solo);
+    u_long uno = 1;
+    if (::ioctlsocket(s, FIONBIO, &uno) != 0 || ::bind(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0 ||
+        ::listen(s, SOMAXCONN) != 0) {
+        const int error = ::WSAGetLastError();
+        ::closesocket(s);
+        ::WSASetLastError(error);
+        return INVALID_SOCKET;
+    }
+    return s;
+}
+
+SocketHandle Socket_Aceptar(SocketHandle escucha) {
+    const SocketHandle s = ::accept(escucha, nullptr, nullptr);
+    if (s == INVALID_SOCKET) return s;
+    // A socket accepted from a non-blocking listener is non-blocking too, and
+    // inherits WSA_FLAG_NO_HANDLE_INHERIT; said again for older systems.
+    u_long uno = 1;
+    ::ioctlsocket(s, FIONBIO, &uno);
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    return s;
+}
+
 void Socket_Cerrar(SocketHandle s) { ::closesocket(s); }
 
 int Socket_Esperar(SocketPoll* sockets, std::size_t count, int msTimeout) {
@@ -77,6 +106,25 @@ SocketHandle Socket_Abrir(const addrinfo* a) {
     int uno = 1;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
     return s;
+}
+
+SocketHandle Socket_Escuchar(const addrinfo* a) {
+    const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (s < 0) return SOCKET_NINGUNO;
+    // A restarted program takes its port back at once (no TIME_WAIT hold).
+    int uno = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
+    if (::bind(s, a->ai_addr, a->ai_addrlen) != 0 || ::listen(s, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(s);
+        errno = error;
+        return SOCKET_NINGUNO;
+    }
+    return s;
+}
+
+SocketHandle Socket_Aceptar(SocketHandle escucha) {
+    return ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
 void Socket_Cerrar(SocketHandle s) { ::close(s); }

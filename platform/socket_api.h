@@ -1,6 +1,7 @@
-// The socket calls of the TCP client (platform/tcp.cpp) on one footing for
-// POSIX sockets and Winsock: handle type, non-blocking mode, poll, close and
-// the error numbers the client tells apart. Everything else (getaddrinfo,
+// The socket calls of the TCP client (platform/tcp.cpp) and of a small
+// listener on one footing for POSIX sockets and Winsock: handle type,
+// non-blocking mode, listen and accept, poll, close and the error numbers the
+// callers tell apart. Everything else (getaddrinfo,
 // connect, the pollfd fields and flags) is the same call on both.
 #pragma once
 
@@ -28,6 +29,12 @@ bool Socket_Iniciar();
 // Nagle's delay off (requests are small and wait for their reply); or
 // SOCKET_NINGUNO.
 SocketHandle Socket_Abrir(const addrinfo* a);
+// A new non-blocking socket bound to `a` and listening, its address kept from
+// any other listener; or SOCKET_NINGUNO with the reason in Socket_UltimoError().
+SocketHandle Socket_Escuchar(const addrinfo* a);
+// A waiting connection, non-blocking and not inherited; SOCKET_NINGUNO when
+// none waits (Socket_Ocupado) or on failure (no room for another socket).
+SocketHandle Socket_Aceptar(SocketHandle escucha);
 void Socket_Cerrar(SocketHandle s);
 // poll() over the sockets; waits msTimeout ms (even with no socket at all).
 int Socket_Esperar(SocketPoll* sockets, std::size_t count, int msTimeout);

@@ -25,10 +25,11 @@ ManifestDPIAware true
 ; Every file of the installation folder, one line each: the installer puts
 ; these there and the uninstaller takes exactly these away. The window
 ; program (kavro.exe, with KAVRO.uir, the indicator icons and its run-time
-; libraries) and kavro-collect.exe join here, a line per file.
+; libraries) joins here, a line per file.
 !macro KAVRO_FILES ACTION
   !insertmacro ${ACTION} "kavro-cli.exe"
   !insertmacro ${ACTION} "kavro-sim.exe"
+  !insertmacro ${ACTION} "kavro-collect.exe"
   !insertmacro ${ACTION} "language.ini"
   !insertmacro ${ACTION} "kavro.ico"
 !macroend

@@ -7,7 +7,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 
 #include <chrono>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <cmath>
 #include <cstdlib>
@@ -435,6 +439,136 @@ TEST(Collector, OneProcessServesFourLinksWhileOneIsSilentAndOneIsClosedByItsServ
         }
     }
     Historial_Cerrar(h);
+}
+
+// A loopback connection to `puerto`, non-blocking (not waited for).
+int ConectarSinEsperar(int puerto) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(puerto));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+// The whole answer to GET /metrics, or what came of it within 1 s.
+std::string RasparConPlazo(int puerto) {
+    const int fd = ConectarSinEsperar(puerto);
+    const std::string peticion = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string r;
+    std::size_t enviado = 0;
+    for (const auto fin = Reloj::now() + std::chrono::seconds(1); Reloj::now() < fin;) {
+        pollfd p{fd, static_cast<short>(enviado < peticion.size() ? POLLOUT : POLLIN), 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        if (enviado < peticion.size()) {
+            const ssize_t n = send(fd, peticion.data() + enviado, peticion.size() - enviado, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            enviado += static_cast<std::size_t>(n);
+            continue;
+        }
+        char b[4096];
+        const ssize_t n = read(fd, b, sizeof b);
+        if (n <= 0) break;
+        r.append(b, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return r;
+}
+
+// Reads stored so far, link by link (the meters are named LINK-UNIT).
+std::map<std::string, int> LecturasGuardadas(const fs::path& historial) {
+    Historial* h = nullptr;
+    std::map<std::string, int> n;
+    if (Historial_Abrir(historial.c_str(), true, &h) == HISTORIAL_OK) {
+        std::vector<MedidorHistorial> medidores;
+        Historial_Medidores(h, &medidores);
+        for (const MedidorHistorial& m : medidores)
+            n[m.nombre.substr(0, m.nombre.find('-'))] += static_cast<int>(Leer(h, m.nombre, MAGNITUD_TENSION, 0).puntos.size());
+    }
+    Historial_Cerrar(h);
+    return n;
+}
+
+// The endpoint under a client that trickles its request a byte every 0.4 s
+// and a thousand connections that never send a byte: each link stores as many
+// reads as in as long a time without them, the trickling client is dropped,
+// and a normal scrape is answered meanwhile.
+TEST(Collector, ASlowScraperAndAThousandIdleOnesHoldUpNoLinkNorAnotherScrape) {
+    rlimit limite{};
+    getrlimit(RLIMIT_NOFILE, &limite);
+    limite.rlim_cur = std::max<rlim_t>(limite.rlim_cur, std::min<rlim_t>(limite.rlim_max, 4096));
+    setrlimit(RLIMIT_NOFILE, &limite);
+    ASSERT_GE(limite.rlim_cur, 1100u) << "room for the idle connections";
+
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(Servido{230.5, 11.25, 1234.5}.Argumentos("1,2"), true, true, false)) << sim.error();
+    const int metricas = PuertoLibre();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(metricas) +
+                                   Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.5, 2) +
+                                   Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), 0.5, 2))
+                              .string()}));
+    // Both links under way before anything is counted.
+    for (auto fin = Reloj::now() + std::chrono::seconds(10); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+        if (Cuenta(Raspar(metricas), "kavro_meter_up{") == 4) break;
+    constexpr auto TRAMO = std::chrono::seconds(4);
+    const std::map<std::string, int> inicio = LecturasGuardadas(c.Historial());
+    std::this_thread::sleep_for(TRAMO);
+    const std::map<std::string, int> sinCarga = LecturasGuardadas(c.Historial());
+
+    std::atomic<bool> parar{false};
+    std::atomic<int> cortadas{0};
+    std::thread goteo([&] {
+        // The request line, then a header again and again, never the blank line.
+        const std::string linea = "GET /metrics HTTP/1.1\r\n", cabecera = "X-Slow: 1\r\n";
+        while (!parar) {
+            const int fd = ConectarSinEsperar(metricas);
+            for (std::size_t i = 0; !parar; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                const char byte = i < linea.size() ? linea[i] : cabecera[(i - linea.size()) % cabecera.size()];
+                char b;
+                if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1 || recv(fd, &b, 1, MSG_DONTWAIT) == 0) {
+                    ++cortadas;
+                    break;
+                }
+            }
+            close(fd);
+        }
+    });
+    std::vector<int> ociosas;
+    const auto desde = Reloj::now();
+    for (int i = 0; i < 1000; ++i) ociosas.push_back(ConectarSinEsperar(metricas));
+    auto cerradas = [&] {
+        int n = 0;
+        char b;
+        for (int fd : ociosas) n += recv(fd, &b, 1, MSG_DONTWAIT) == 0;
+        return n;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int cerradasPronto = cerradas();
+    // The idle connections may hold every place for up to 2 s.
+    std::string raspado;
+    while (raspado.rfind("HTTP/1.1 200 OK\r\n", 0) != 0 && Reloj::now() - desde < std::chrono::milliseconds(3500))
+        raspado = RasparConPlazo(metricas);
+    std::this_thread::sleep_until(desde + TRAMO);
+    const std::map<std::string, int> conCarga = LecturasGuardadas(c.Historial());
+    const int cerradasAlFinal = cerradas();
+    parar = true;
+    goteo.join();
+    for (int fd : ociosas) close(fd);
+
+    EXPECT_EQ(raspado.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << raspado;
+    EXPECT_EQ(Cuenta(raspado, "kavro_meter_up{"), 4u) << raspado;
+    EXPECT_GE(cortadas.load(), 1) << "a request not whole in 2 s is dropped";
+    EXPECT_GE(cerradasPronto, 1000 - 64) << "past 64 connections, one more is closed at once";
+    EXPECT_EQ(cerradasAlFinal, 1000) << "an idle connection is dropped after 2 s";
+    for (const char* enlace : {"tcp", "rtu"}) {
+        const int sin = sinCarga.at(enlace) - inicio.at(enlace), con = conCarga.at(enlace) - sinCarga.at(enlace);
+        EXPECT_GE(sin, 2 * 8 / 2) << enlace << ": two meters read every 0.5 s for 4 s, counted loosely";
+        EXPECT_GE(con, sin - 2 * 2) << enlace << ": without the clients " << sin << " reads, with them " << con;
+    }
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
 }
 
 TEST(Collector, PublishesOverTlsWithAPasswordFromTheEnvironmentNeverLogged) {
