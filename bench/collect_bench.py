@@ -12,6 +12,12 @@ reach 95 % of it or better. CPU time and resident memory (sampled mid-run) of
 the collector's one process are reported per meter; the goal is 1 MB per meter
 or less with 3 and 8 links of 4 meters.
 
+A last case puts a meter that never answers on a link of four (reply wait
+0.5 s) beside a link of the same three meters alone, both read back to back
+for three times SECONDS_PER_CASE: the three meters beside the silent one
+should be read at 90 % of the rate of those alone or better, the silent one
+being asked less and less often (after 1, 2, 4 ... s up to 5 minutes).
+
     bench/collect_bench.py [BUILD_DIR] [SECONDS_PER_CASE]
 """
 import os
@@ -104,6 +110,36 @@ def run_case(kind, links, meters):
         return rates, per_read, floor, cpu, rss, time.time() - t0
 
 
+def run_dead_meter_case(seconds):
+    """Good reads of the three meters beside a silent fourth and of three alone,
+    and the requests the silent unit got."""
+    with tempfile.TemporaryDirectory() as work:
+        simdir = os.path.join(work, "sims")
+        os.mkdir(simdir)
+        beside, alone = start_sim(simdir, "tcp", 3), start_sim(simdir, "tcp", 3)
+        conf = os.path.join(work, "c.conf")
+        with open(conf, "w") as f:
+            f.write(f"[collector]\nhistory = {work}/h.sqlite\nlog_level = error\n")
+            for name, (_, port, _), meters in (("dead", beside, 4), ("alone", alone, 3)):
+                f.write(f"[link {name}]\ntcp = 127.0.0.1:{port}\nframing = tcp\ninterval = 0.01\ntimeout = 0.5\n"
+                        "read = measurements energy\n")
+                for u in range(1, meters + 1):
+                    f.write(f"meter = {u} {name}-{u}\n")
+        subprocess.run([os.path.join(BIN, "kavro-collect"), "--duration", str(seconds), conf], check=False)
+        for p, _, _ in (beside, alone):
+            p.send_signal(signal.SIGTERM)
+            p.wait()
+        db = sqlite3.connect(f"{work}/h.sqlite")
+
+        def good(link):
+            return db.execute("SELECT count(*) FROM samples s JOIN meters m ON m.id = s.meter WHERE m.name IN (?, ?, ?) "
+                              "AND s.quantity = 'voltage' AND s.value IS NOT NULL",
+                              tuple(f"{link}-{u}" for u in (1, 2, 3))).fetchone()[0]
+
+        probes = sum(1 for line in open(beside[2]) if line.split("\t")[2] == "4")
+        return good("dead"), good("alone"), probes
+
+
 def main():
     print(f"kavro-collect, {SECONDS:g} s per case, reads of 'measurements energy', the meter's own pauses")
     print(f"{'framing':8} {'links':>5} {'meters':>6} {'tx/read':>7} {'floor/s':>8} {'reads/s per link':>18} "
@@ -125,7 +161,12 @@ def main():
     print(f"worst link: {worst * 100:.1f}% of the pauses' floor (target: 95% or better)")
     print(f"most memory per meter with several links: {worst_rss:.0f} KiB (goal: 1024 KiB or less)")
     print("CPU and RSS: the collector's process (a thread per link).")
-    return 0 if worst >= 0.95 and worst_rss <= 1024 else 1
+    dead_seconds = 3 * SECONDS
+    beside, alone, probes = run_dead_meter_case(dead_seconds)
+    share = beside / alone if alone else 0
+    print(f"a silent meter on a link of four, {dead_seconds:g} s: the other three read {beside} times, "
+          f"{alone} alone: {share * 100:.1f}% (target: 90% or better); the silent one asked {probes} times")
+    return 0 if worst >= 0.95 and worst_rss <= 1024 and share >= 0.9 else 1
 
 
 if __name__ == "__main__":

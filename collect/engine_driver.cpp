@@ -1,10 +1,13 @@
 // The product's link driver: the transaction engine with the link's timing.
+#include <chrono>
 #include <cstdint>
 
 #include "collect/link_driver.h"
 #include "collect/meter_reads.h"
 #include "link/engine.h"
+#include "link/frame_trace.h"
 #include "link/link.h"
+#include "link/link_observers.h"
 #include "link/link_open.h"
 #include "link/link_settings.h"
 #include "meter/failure_text.h"
@@ -49,6 +52,18 @@ public:
     explicit ConductorMotor(const EnlaceColector& enlace) : enlace_(enlace), tiempos_(TiemposDeDescripcion(enlace.opciones)) {
         Pruv_Modbus_FijarTiempos(motor_, &tiempos_);
         Pruv_Modbus_PausaFinalDiferida(motor_, PausaDiferida(enlace.opciones) ? 1 : 0);
+        // A reply time runs from the last frame sent (a serial retry sends
+        // again) to the engine taking in its reply or exception reply; on
+        // Modbus TCP it holds the engine's pause after the write.
+        Pruv_ObservarTramas(motor_.observadores, [this](int sentido, const unsigned char*, int, int) {
+            if (sentido == TRAMA_ENVIADA) envio_ = Reloj::now();
+        });
+        Pruv_ObservarResultados(motor_.observadores, [this](int resultado) {
+            if ((resultado == RESULTADO_RESPUESTA || resultado == RESULTADO_EXCEPCION) && envio_ != Reloj::time_point{})
+                respuestas_.push_back(std::chrono::duration<double>(Reloj::now() - envio_).count());
+            // A probe's answer on a line in doubt is no reading: not timed.
+            if (resultado != RESULTADO_AJENA && resultado != RESULTADO_SONDA) envio_ = {};
+        });
     }
     ~ConductorMotor() override { Cerrar(); }
 
@@ -68,6 +83,11 @@ public:
         return r;
     }
 
+    void TomarRespuestas(std::vector<double>& tiempos) override {
+        tiempos.insert(tiempos.end(), respuestas_.begin(), respuestas_.end());
+        respuestas_.clear();
+    }
+
     void Cerrar() override {
         if (abierto_) CerrarEnlaceDescrito(motor_);
         abierto_ = false;
@@ -84,6 +104,9 @@ private:
     TiemposModbus tiempos_;
     Enlace motor_;
     bool abierto_ = false;
+    using Reloj = std::chrono::steady_clock;
+    Reloj::time_point envio_{};        // the last frame sent whose reply is awaited
+    std::vector<double> respuestas_;   // s, since the last TomarRespuestas
 };
 
 }  // namespace

@@ -24,6 +24,9 @@ public:
     // result (negative) with a one-line reason; the link may then be dead.
     virtual int Leer(int unidad, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras,
                      std::string& motivo) = 0;
+    // Moves the reply times (s, from the request sent to its reply taken in)
+    // of the transactions the last Leer had answered to the end of `tiempos`.
+    virtual void TomarRespuestas(std::vector<double>& tiempos) { (void)tiempos; }
     virtual void Cerrar() = 0;
     // The longest one open or one meter's read can last while the link keeps
     // to its time-outs, in seconds: past it, the link's thread is hung.

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include "collect/log.h"
+#include "collect/meter_backoff.h"
 #include "collect/meter_reads.h"
 #include "link/engine.h"
 
@@ -46,12 +48,27 @@ void Rondas(TrabajoEnlace& t, ConductorEnlace& conductor) {
     Reloj::time_point proximoIntento = Reloj::now();
     const Reloj::duration intervalo = Segundos(enlace.intervalo);
     Reloj::time_point tick = Reloj::now();
+    std::vector<PausaMedidor> pausas(enlace.medidores.size());
 
     while (!latido.parar) {
+        // One meter that is down is asked per round at most: the others that
+        // are due wait for the next round.
+        bool sondeado = false;
         for (std::size_t i = 0; i < enlace.medidores.size() && !latido.parar; ++i) {
             const MedidorColector& m = enlace.medidores[i];
+            PausaMedidor& pausaMedidor = pausas[i];
             LecturaMedidor l;
             l.medidor = t.primerMedidor + static_cast<int>(i);
+            const bool caido = pausaMedidor.fallos > 0;
+            if (caido && (sondeado || !TocaPreguntar(pausaMedidor, tick))) {
+                l.tiempoMs = AhoraMs();
+                l.resultado = pausaMedidor.resultado;
+                l.preguntado = false;
+                l.pausaS = pausaMedidor.pausa;
+                MuestrasHueco(enlace.bloques, l.resultado, l.muestras);
+                t.cola->Poner(std::move(l));
+                continue;
+            }
             if (!abierto && Reloj::now() >= proximoIntento) {
                 std::string motivo;
                 Empezar(latido, l.medidor);
@@ -73,8 +90,28 @@ void Rondas(TrabajoEnlace& t, ConductorEnlace& conductor) {
                 Empezar(latido, l.medidor);
                 l.resultado = conductor.Leer(m.unidad, enlace.bloques, l.muestras, motivo);
                 if (!Acabar(latido)) return;
+                conductor.TomarRespuestas(l.respuestasS);
+                sondeado = sondeado || caido;
+                const double caidoDesde = std::chrono::duration<double>(tick - pausaMedidor.desde).count();
+                switch (AnotarLecturaMedidor(pausaMedidor, l.resultado, enlace.intervalo, tick)) {
+                case CambioMedidor::Ninguno:
+                    if (l.resultado < 0)
+                        Anotar(Nivel::Aviso, "link %s: meter %s (unit %d): %s", nombre, m.nombre.c_str(), m.unidad, motivo.c_str());
+                    break;
+                case CambioMedidor::Cae:
+                    Anotar(Nivel::Aviso, "link %s: meter %s (unit %d): %s; down, next try in %g s", nombre, m.nombre.c_str(),
+                           m.unidad, motivo.c_str(), pausaMedidor.pausa);
+                    break;
+                case CambioMedidor::SigueCaido:
+                    Anotar(Nivel::Depuracion, "link %s: meter %s (unit %d): %s; still down, next try in %g s", nombre,
+                           m.nombre.c_str(), m.unidad, motivo.c_str(), pausaMedidor.pausa);
+                    break;
+                case CambioMedidor::Vuelve:
+                    Anotar(Nivel::Info, "link %s: meter %s (unit %d): answers again after %.0f s", nombre, m.nombre.c_str(),
+                           m.unidad, caidoDesde);
+                    break;
+                }
                 if (l.resultado < 0) {
-                    Anotar(Nivel::Aviso, "link %s: meter %s (unit %d): %s", nombre, m.nombre.c_str(), m.unidad, motivo.c_str());
                     // The failure may have left the link dead: it is opened afresh
                     // for the next meter, at once the first time.
                     conductor.Cerrar();
@@ -87,6 +124,7 @@ void Rondas(TrabajoEnlace& t, ConductorEnlace& conductor) {
                 l.resultado = SIN_ENLACE;
                 MuestrasHueco(enlace.bloques, SIN_ENLACE, l.muestras);
             }
+            l.pausaS = pausaMedidor.pausa;
             t.cola->Poner(std::move(l));
         }
         // The next tick after now: a round that overran skips what it missed.

@@ -61,7 +61,10 @@ struct TrabajoEnlace {
 // link's interval; a round that overruns skips the ticks it missed.
 //
 // A failed read is recorded with its result; the link is then closed and
-// reopened before the next meter's read. While the link cannot be opened,
+// reopened before the next meter's read. A meter that does not answer is
+// asked less often (collect/meter_backoff.h), one such meter per round at
+// most; in the rounds it is not asked it is handed over as a gap with its
+// last failed read's result, marked not asked. While the link cannot be opened,
 // every meter gets a gap per round and the reopening is tried again after a
 // pause that doubles from reconnect_min to reconnect_max. A driver that
 // throws ends the thread: the read under way is handed over as a gap and

@@ -66,6 +66,10 @@ void Metricas::Anotar(const LecturaMedidor& l) {
     if (l.medidor < 0 || l.medidor >= static_cast<int>(medidores_.size())) return;
     Medidor& m = medidores_[static_cast<std::size_t>(l.medidor)];
     Enlace& e = enlaces_[static_cast<std::size_t>(m.indiceEnlace)];
+    m.pausa = l.pausaS;
+    for (double r : l.respuestasS) m.respuestas.Anotar(r);
+    // A meter that is down and was not asked: no read, nothing changes.
+    if (!l.preguntado) return;
     ++e.lecturas;
     if (l.resultado < 0) ++e.fallos;
     // No answer (serial) or the TCP reply wait ran out.
@@ -89,6 +93,12 @@ std::string Metricas::Texto() const {
     Cabecera(s, "kavro_last_read_timestamp_seconds", "gauge", "Start of the meter's last read, successful or not");
     for (const Medidor& m : medidores_)
         if (m.leido) s += "kavro_last_read_timestamp_seconds{" + etiquetas(m) + "} " + Segundos(m.ultimoMs) + "\n";
+    Cabecera(s, "kavro_meter_backoff_seconds", "gauge", "Seconds before a meter that does not answer is asked again; 0 while it is read every round");
+    for (const Medidor& m : medidores_)
+        if (m.leido) s += "kavro_meter_backoff_seconds{" + etiquetas(m) + "} " + Numero(m.pausa) + "\n";
+    Cabecera(s, "kavro_meter_response_seconds", "histogram", "Time from a request sent to the meter's reply taken in");
+    for (const Medidor& m : medidores_)
+        if (m.leido) TextoHistograma(s, "kavro_meter_response_seconds", etiquetas(m), m.respuestas);
     for (const Magnitud& f : MAGNITUDES) {
         if ((f.salidas & SALIDA_COLECTOR) == 0) continue;
         const std::string metrica = NombreMetrica(f);

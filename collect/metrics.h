@@ -11,6 +11,7 @@
 
 #include "collect/config.h"
 #include "collect/record.h"
+#include "collect/response_histogram.h"
 
 namespace kavro::collect {
 
@@ -33,6 +34,8 @@ private:
         int indiceEnlace = 0;
         bool leido = false, ok = false;
         std::int64_t ultimoMs = 0;
+        double pausa = 0;  // s before it is asked again while it is down
+        HistogramaRespuestas respuestas;
         // quantity -> circuit -> value, only from the last read; a quantity whose
         // read failed has no value here (never a stale one).
         std::map<std::string, std::map<int, double>> valores;

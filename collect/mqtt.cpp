@@ -149,7 +149,8 @@ void PublicadorMqtt::Anunciar() {
 }
 
 void PublicadorMqtt::Publicar(const LecturaMedidor& l) {
-    if (l.medidor < 0 || l.medidor >= static_cast<int>(medidores_.size())) return;
+    // A meter that is down and was not asked: its "offline" stands.
+    if (l.medidor < 0 || l.medidor >= static_cast<int>(medidores_.size()) || !l.preguntado) return;
     const MqttColector& q = config_.mqtt;
     const std::string& tema = medidores_[static_cast<std::size_t>(l.medidor)].first;
     char numero[40];

@@ -4,6 +4,7 @@
 //
 //   PREFIX/status                         "online" / "offline" (the collector; last will)
 //   PREFIX/METER/availability             "online" after a good read, "offline" after a failed one
+//                                         (and while the meter is down, not asked: collect/meter_backoff.h)
 //   PREFIX/METER/QUANTITY                 the meter's own values (voltage, total_power, temperature ...)
 //   PREFIX/METER/QUANTITY/CIRCUIT         circuits 1-33
 //

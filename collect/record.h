@@ -15,6 +15,12 @@ struct LecturaMedidor {
     std::int64_t tiempoMs = 0;  // start of the read, ms since 1970-01-01 UTC
     int resultado = 1;          // 1, or the failed transaction's result
     std::vector<MuestraHistorial> muestras;
+    // False for a meter that is down and was not asked in this round
+    // (collect/meter_backoff.h): its samples are gaps with its last failed
+    // read's result.
+    bool preguntado = true;
+    double pausaS = 0;          // s before a meter that is down is asked again; 0 while it is up
+    std::vector<double> respuestasS{};  // the reply time of each transaction answered, s
 };
 
 // The wall clock in ms since 1970-01-01 UTC, as records carry it.

@@ -12,7 +12,7 @@ bool InShare(long request, int percent) {
 
 }  // namespace
 
-FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address, int unit) {
+FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address, int unit, long forUnit) {
     FaultPlan plan;
     if (options.closeAfter >= 0 && onConnection > options.closeAfter) {
         plan.closeConnection = true;
@@ -23,6 +23,12 @@ FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnectio
         (options.noReplyEvery > 0 && request % options.noReplyEvery == 0) || request <= options.noReplyFirst) {
         plan.noReply = true;
         return plan;
+    }
+    for (const UnitSilence& s : options.unitSilences) {
+        if (s.unit == unit && (s.requests < 0 || forUnit <= s.requests)) {
+            plan.noReply = true;
+            return plan;
+        }
     }
     if (request < options.faultsFrom || (options.faultsUntil >= 0 && request > options.faultsUntil)) return plan;
     for (const ExceptionAt& e : options.exceptionAt) {

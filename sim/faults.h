@@ -27,6 +27,14 @@ struct UnitShare {
     int percent;
 };
 
+// A unit address of the bus that gives no reply: to its first `requests`
+// requests only, or to all of them (-1), as a meter that is switched off and
+// comes back.
+struct UnitSilence {
+    int unit;
+    long requests;
+};
+
 struct FaultOptions {
     std::vector<ExceptionAt> exceptionAt;  // exception reply for requests starting at an address
     long noReplyAfter = -1;   // no reply to any request after the first N
@@ -34,6 +42,7 @@ struct FaultOptions {
     long noReplyFirst = 0;    // no reply to the first N requests
     int delayMs = 0;          // reply held back
     std::vector<UnitDelay> unitDelays;  // reply held back for one unit (instead of delayMs)
+    std::vector<UnitSilence> unitSilences;  // no reply from one unit
     bool badCrc = false;      // RTU replies carry an inverted CRC
     int badCrcPercent = 0;    // this share of RTU replies, spread evenly, carry one (0-100)
     std::vector<UnitShare> unitBadCrc;  // that share for one unit (instead of badCrcPercent)
@@ -58,8 +67,10 @@ struct FaultPlan {
 
 // `request` is the global request number, `onConnection` the number of this
 // request on its connection (both from 1), `address` its start address,
-// `unit` the unit address it is for (0: none in particular).
-FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address, int unit = 0);
+// `unit` the unit address it is for (0: none in particular) and `forUnit` the
+// number of this request among that unit's (from 1; 0: not counted).
+FaultPlan PlanFaults(const FaultOptions& options, long request, long onConnection, int address, int unit = 0,
+                     long forUnit = 0);
 
 // Mangles the byte count of a function-3 reply PDU in place (function, byte
 // count, data); other replies are left as they are.

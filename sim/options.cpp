@@ -73,6 +73,8 @@ const char* const HELP_TEXT =
     "  --no-reply-every N          no reply to every Nth request\n"
     "  --delay [UNIT:]MS           reply MS milliseconds late; with UNIT only that unit's\n"
     "                              replies (repeat for several units)\n"
+    "  --silent UNIT[:N]           unit UNIT gives no reply (to its first N requests only,\n"
+    "                              when N is given; repeat for several units)\n"
     "  --split MS                  send each reply in two parts, MS milliseconds apart\n"
     "  --bad-crc                   RTU replies carry a wrong CRC\n"
     "  --bad-crc-share [UNIT:]PERCENT  that share of RTU replies, spread evenly, carry\n"
@@ -101,7 +103,7 @@ const std::vector<DefinicionOpcion> KNOWN_OPTIONS = {
     {"--exception-at", true},   {"--no-reply-first", true},  {"--no-reply-after", true}, {"--no-reply-every", true},
     {"--delay", true},          {"--split", true},           {"--bad-crc", false},      {"--wrong-tid", false},
     {"--wrong-byte-count", false}, {"--close-after", true},  {"--faults-from", true},   {"--faults-until", true},
-    {"--converter", false},     {"--wiring", true},          {"--bad-crc-share", true},
+    {"--converter", false},     {"--wiring", true},          {"--bad-crc-share", true},   {"--silent", true},
 };
 
 bool ParseLong(const std::string& text, long min, long max, long& out) {
@@ -295,6 +297,15 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             if (colon == std::string::npos) options.faults.delayMs = static_cast<int>(n);
             else options.faults.unitDelays.push_back({static_cast<int>(unit), static_cast<int>(n)});
+        } else if (name == "--silent") {
+            const std::size_t colon = value.find(':');
+            long unit = 0, requests = -1;
+            if (!ParseLong(value.substr(0, colon), 1, 247, unit) ||
+                (colon != std::string::npos && !ParseLong(value.substr(colon + 1), 0, COUNT_MAX, requests))) {
+                error = "bad value for --silent: '" + value + "' (expected UNIT[:N])";
+                return -1;
+            }
+            options.faults.unitSilences.push_back({static_cast<int>(unit), requests});
         } else if (name == "--bad-crc-share") {
             const std::size_t colon = value.find(':');
             long unit = 0;

@@ -96,6 +96,7 @@ std::vector<Pending> g_pending;
 std::vector<int> g_heldFds;           // client ends of pseudo-terminals
 unsigned long g_nextChannel = 1;
 long g_requestNumber = 0;
+long g_unitRequests[256] = {};        // requests per unit address, for --silent
 std::chrono::steady_clock::time_point g_start;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count(); }
@@ -238,7 +239,8 @@ void HandleRequest(Channel& channel, int unit, const std::uint8_t* pdu, std::siz
     }
     ++g_requestNumber;
     ++channel.requests;
-    const FaultPlan plan = PlanFaults(options.faults, g_requestNumber, channel.requests, request.address, unit);
+    const long forUnit = ++g_unitRequests[unit & 0xFF];
+    const FaultPlan plan = PlanFaults(options.faults, g_requestNumber, channel.requests, request.address, unit, forUnit);
     if (plan.closeConnection && channel.link != Link::SERIAL) {
         LogRequest(now, LinkName(channel.link), unit, request.function, request.address, request.count, request.written, "closed");
         Schedule(channel.id, now, {}, true);

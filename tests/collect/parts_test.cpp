@@ -1,5 +1,6 @@
 // The collector's parts without a meter: the configuration file's rules, the
-// worker's records, and what the metrics endpoint answers.
+// worker's records, a silent meter's back-off, and what the metrics endpoint
+// answers.
 #include <gtest/gtest.h>
 
 #include <pty.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "collect/config.h"
+#include "collect/meter_backoff.h"
 #include "collect/metrics.h"
 #include "collect/record.h"
 #include "platform/serial.h"
@@ -265,6 +267,94 @@ TEST(Metrics, ShowLastGoodValuesAndNeverAFailedOne) {
     const std::string r = RespuestaHttp("GET /metrics HTTP/1.0\r\n\r\n", m);
     EXPECT_NE(r.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
     EXPECT_EQ(r.substr(r.find("\r\n\r\n") + 4), t);
+}
+
+// A meter's reads round after round: down at its first read without an
+// answer, asked again after one interval (1 s at least), then after twice as
+// long each time up to 5 minutes, and back at its first good read. A CRC
+// error or an exception reply means something answered.
+TEST(MeterBackoff, DoublesFromOneIntervalToFiveMinutesAndEndsAtTheFirstAnswer) {
+    struct Paso {
+        double ronda;       // s: the start of the round the read was in
+        int resultado;
+        CambioMedidor cambio;
+        double pausa;       // s, after the read
+    };
+    struct Caso {
+        double intervalo;
+        std::vector<Paso> pasos;
+    };
+    using C = CambioMedidor;
+    const Caso casos[] = {
+        {10, {{0, 1, C::Ninguno, 0}, {10, -2, C::Ninguno, 0}, {20, -3, C::Ninguno, 0}, {30, -4, C::Cae, 10},
+              {40, -4, C::SigueCaido, 20}, {60, -1, C::SigueCaido, 40}, {100, -5, C::SigueCaido, 80},
+              {180, -4, C::SigueCaido, 160}, {340, -4, C::SigueCaido, 300}, {640, -4, C::SigueCaido, 300},
+              {940, 1, C::Vuelve, 0}, {950, 1, C::Ninguno, 0}}},
+        {0.1, {{0, -1, C::Cae, 1}, {1, -1, C::SigueCaido, 2}, {3, -2, C::SigueCaido, 4}, {7, 1, C::Vuelve, 0}}},
+        {600, {{0, -4, C::Cae, 300}, {600, -4, C::SigueCaido, 300}}},
+    };
+    for (const Caso& caso : casos) {
+        const RelojMedidor::time_point cero{};
+        auto en = [&](double s) { return cero + std::chrono::duration_cast<RelojMedidor::duration>(std::chrono::duration<double>(s)); };
+        PausaMedidor p;
+        for (const Paso& paso : caso.pasos) {
+            SCOPED_TRACE(testing::Message() << "interval " << caso.intervalo << ", round at " << paso.ronda << " s");
+            EXPECT_TRUE(TocaPreguntar(p, en(paso.ronda))) << "each step's round asks the meter";
+            EXPECT_EQ(AnotarLecturaMedidor(p, paso.resultado, caso.intervalo, en(paso.ronda)), paso.cambio);
+            EXPECT_EQ(p.pausa, paso.pausa);
+            if (paso.pausa > 0) {
+                EXPECT_EQ(p.resultado, paso.resultado) << "the not-asked rounds' gaps carry it";
+                EXPECT_FALSE(TocaPreguntar(p, en(paso.ronda + paso.pausa - 0.001)));
+                EXPECT_TRUE(TocaPreguntar(p, en(paso.ronda + paso.pausa)));
+            } else {
+                EXPECT_TRUE(TocaPreguntar(p, en(paso.ronda)));
+            }
+        }
+    }
+}
+
+// The endpoint names a silent meter as down with its back-off, does not count
+// the rounds it is not asked as reads, and shows each meter's reply times as a
+// histogram.
+TEST(Metrics, ShowADownMeterItsBackoffAndEachMetersReplyTimes) {
+    ConfiguracionColector c;
+    std::string error;
+    ASSERT_EQ(AnalizarConfiguracion(BUENA, "site.conf", c, error), 1) << error;
+    Metricas m(c);
+    LecturaMedidor bueno{0, 1750000000000, 1, {{"voltage", 0, 230.5, 1}}};
+    bueno.respuestasS = {0.004, 0.01, 0.012, 0.19, 0.6, 2.5};
+    m.Anotar(bueno);
+    LecturaMedidor caido{1, 1750000000100, -4, {{"voltage", 0, 0, -4}}};
+    caido.pausaS = 10;
+    m.Anotar(caido);
+    LecturaMedidor noPreguntado{1, 1750000010000, -4, {{"voltage", 0, 0, -4}}};
+    noPreguntado.preguntado = false;
+    noPreguntado.pausaS = 20;
+    m.Anotar(noPreguntado);
+    const std::string t = m.Texto();
+    const std::string a = "{meter=\"Board A\",link=\"gateway 1\"";
+    for (const std::string& linea : std::vector<std::string>{
+             "kavro_meter_up{meter=\"Board B\",link=\"gateway 1\",unit=\"2\"} 0\n",
+             "kavro_last_read_timestamp_seconds{meter=\"Board B\",link=\"gateway 1\"} 1750000000.100\n",
+             "kavro_meter_backoff_seconds{meter=\"Board B\",link=\"gateway 1\"} 20\n",
+             "kavro_meter_backoff_seconds" + a + "} 0\n",
+             "kavro_link_reads_total{link=\"gateway 1\"} 2\n",
+             "kavro_link_timeouts_total{link=\"gateway 1\"} 1\n",
+             "# TYPE kavro_meter_response_seconds histogram\n",
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"0.01\"} 2\n"
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"0.025\"} 3\n"
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"0.05\"} 3\n",
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"0.15\"} 3\n"
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"0.2\"} 4\n",
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"1\"} 5\n"
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"2\"} 5\n"
+             "kavro_meter_response_seconds_bucket" + a + ",le=\"+Inf\"} 6\n"
+             "kavro_meter_response_seconds_sum" + a + "} 3.316\n"
+             "kavro_meter_response_seconds_count" + a + "} 6\n",
+             "kavro_meter_response_seconds_count{meter=\"Board B\",link=\"gateway 1\"} 0\n",
+         }) {
+        EXPECT_NE(t.find(linea), std::string::npos) << linea << "\nin:\n" << t;
+    }
 }
 
 }  // namespace

@@ -571,6 +571,161 @@ TEST(Collector, ASlowScraperAndAThousandIdleOnesHoldUpNoLinkNorAnotherScrape) {
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
 }
 
+// Reads of a meter in the history from `desde` on: good ones, and gaps.
+Serie LeerDesde(Historial* h, const std::string& medidor, std::int64_t desde) {
+    Serie todo = Leer(h, medidor, "temperature", 0), s;
+    for (const PuntoHistorial& p : todo.puntos) {
+        if (p.tiempoMs < desde) continue;
+        s.puntos.push_back(p);
+        (p.hueco ? s.huecos : s.buenos)++;
+    }
+    return s;
+}
+
+// A link of four meters whose unit 4 never answers, beside a link of the same
+// three meters alone: both read back to back for the same time. The silent
+// meter is asked less and less often, so the other three are read at 90 % of
+// the rate of their twins or better (asked every round, each of its reads
+// would cost a reply wait of 0.15 s against 0.13 s for the other three's);
+// it is named as down on the endpoint and logged once.
+TEST(Collector, ASilentMeterIsAskedLessOftenAndDoesNotSlowTheOthers) {
+    const Servido servido{230.5, 11.25, 1234.5};
+    SimProcess conMuerto, solos;
+    ASSERT_TRUE(conMuerto.start(servido.Argumentos("1,2,3"), true, false, false)) << conMuerto.error();
+    ASSERT_TRUE(solos.start(servido.Argumentos("1,2,3"), true, false, false)) << solos.error();
+    const int metricas = PuertoLibre();
+    const std::string lectura = "timeout = 0.15\nread = temperature\n";
+    Colector c;
+    const fs::path config = c.Config(
+        Cabecera(metricas) +
+        Enlace("dead", "tcp = 127.0.0.1:" + std::to_string(conMuerto.tcpPort()) + "\nframing = tcp", 0.01, 4) + lectura +
+        Enlace("alone", "tcp = 127.0.0.1:" + std::to_string(solos.tcpPort()) + "\nframing = tcp", 0.01, 3) + lectura);
+    ASSERT_TRUE(c.Lanzar({config.string()}));
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const std::string texto = Raspar(metricas);
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+
+    for (const char* linea : {"kavro_meter_up{meter=\"dead-4\",link=\"dead\",unit=\"4\"} 0\n",
+                              "kavro_meter_up{meter=\"dead-3\",link=\"dead\",unit=\"3\"} 1\n",
+                              "kavro_meter_backoff_seconds{meter=\"dead-3\",link=\"dead\"} 0\n",
+                              "kavro_link_failures_total{link=\"alone\"} 0\n"}) {
+        EXPECT_NE(texto.find(linea), std::string::npos) << linea << "\nin:\n" << texto;
+    }
+    EXPECT_EQ(texto.find("kavro_meter_backoff_seconds{meter=\"dead-4\",link=\"dead\"} 0\n"), std::string::npos) << texto;
+    // Asked at 0, 1, 3, 7 and 15 s: the silent unit's requests reached the simulator.
+    std::size_t preguntas = 0;
+    for (const SimRequest& r : conMuerto.requests()) preguntas += r.unit == 4;
+    EXPECT_GE(preguntas, 3u);
+    EXPECT_LE(preguntas, 6u);
+    EXPECT_EQ(Cuenta(c.Errores(), "meter dead-4 (unit 4)"), 1u) << c.Errores();
+    EXPECT_NE(c.Errores().find("warning: link dead: meter dead-4 (unit 4): "), std::string::npos) << c.Errores();
+    EXPECT_NE(c.Errores().find("; down, next try in 1 s\n"), std::string::npos) << c.Errores();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    for (int u = 1; u <= 3; ++u) {
+        const std::string u_ = std::to_string(u);
+        const Serie junto = LeerDesde(h, "dead-" + u_, 0), solo = LeerDesde(h, "alone-" + u_, 0);
+        EXPECT_EQ(junto.huecos, 0) << u;
+        EXPECT_GE(solo.buenos, 50) << u;
+        EXPECT_GE(junto.buenos * 10, solo.buenos * 9) << "meter " << u << ": " << junto.buenos << " reads beside the silent one, "
+                                                      << solo.buenos << " alone";
+    }
+    // Every round stores the silent meter as a gap, asked or not.
+    const Serie muerto = LeerDesde(h, "dead-4", 0);
+    EXPECT_EQ(muerto.buenos, 0);
+    EXPECT_GE(muerto.huecos, LeerDesde(h, "dead-1", 0).buenos - 1);
+    for (const PuntoHistorial& p : muerto.puntos) EXPECT_EQ(p.resultado, -4);
+    Historial_Cerrar(h);
+}
+
+// A meter silent for its first two probes answers the third and is read in
+// every round from then on, as often as its neighbour; the endpoint and the
+// broker show it down, then up.
+TEST(Collector, AMeterThatComesBackIsReadAtFullRateAgain) {
+    SimProcess sim;
+    std::vector<std::string> args = Servido{230.5, 11.25, 1234.5}.Argumentos("1,2");
+    args.insert(args.end(), {"--silent", "2:2"});
+    ASSERT_TRUE(sim.start(args, true, false, false)) << sim.error();
+    Broker broker;
+    ASSERT_TRUE(broker.Arrancar()) << broker.Errores();
+    Suscriptor suscriptor(broker.Puerto());
+    const int metricas = PuertoLibre();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(metricas) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) +
+                                   "\ndiscovery = off\n" +
+                                   Enlace("back", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.2, 2) +
+                                   "timeout = 0.15\nread = temperature\n")
+                              .string()}));
+    EXPECT_TRUE(suscriptor.Esperar("kavro/back-2/availability", "offline"));
+    std::string texto = Raspar(metricas);
+    EXPECT_NE(texto.find("kavro_meter_up{meter=\"back-2\",link=\"back\",unit=\"2\"} 0\n"), std::string::npos) << texto;
+    EXPECT_TRUE(suscriptor.Esperar("kavro/back-2/availability", "online", std::chrono::seconds(15))) << c.Errores();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    texto = Raspar(metricas);
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    for (const char* linea : {"kavro_meter_up{meter=\"back-2\",link=\"back\",unit=\"2\"} 1\n",
+                              "kavro_meter_backoff_seconds{meter=\"back-2\",link=\"back\"} 0\n"}) {
+        EXPECT_NE(texto.find(linea), std::string::npos) << linea << "\nin:\n" << texto;
+    }
+    EXPECT_EQ(Cuenta(c.Errores(), "meter back-2 (unit 2)"), 2u) << "down once, back once:\n" << c.Errores();
+    EXPECT_NE(c.Errores().find("info: link back: meter back-2 (unit 2): answers again after "), std::string::npos) << c.Errores();
+
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
+    std::int64_t vuelta = 0;
+    for (const PuntoHistorial& p : Leer(h, "back-2", "temperature", 0).puntos) {
+        if (!p.hueco) {
+            vuelta = p.tiempoMs;
+            break;
+        }
+    }
+    ASSERT_GT(vuelta, 0);
+    const Serie despues = LeerDesde(h, "back-2", vuelta), vecino = LeerDesde(h, "back-1", vuelta);
+    EXPECT_EQ(despues.huecos, 0);
+    EXPECT_GE(despues.buenos, 10);
+    EXPECT_GE(despues.buenos, vecino.buenos - 1) << "read in every round again";
+    Historial_Cerrar(h);
+}
+
+// The value of the first line of `texto` that starts with `serie`, or -1.
+double Valor(const std::string& texto, const std::string& serie) {
+    const auto i = texto.find("\n" + serie);
+    return i == std::string::npos ? -1 : std::atof(texto.c_str() + texto.find(' ', i + 1 + serie.size()));
+}
+
+// Two meters of one RTU-over-TCP line, the second answering 0.3 s late: each
+// one's reply times fall in its own buckets.
+TEST(Collector, EachMetersReplyTimesShowAsAHistogram) {
+    SimProcess sim;
+    std::vector<std::string> args = Servido{230.5, 11.25, 1234.5}.Argumentos("1,2");
+    args.insert(args.end(), {"--delay", "2:300"});
+    ASSERT_TRUE(sim.start(args, false, true, false)) << sim.error();
+    const int metricas = PuertoLibre();
+    Colector c;
+    ASSERT_TRUE(c.Lanzar({c.Config(Cabecera(metricas) + Enlace("line", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), 0.5, 2) +
+                                   "timeout = 1\nread = temperature\n")
+                              .string()}));
+    const std::string serie = "kavro_meter_response_seconds_";
+    const std::string m1 = "{meter=\"line-1\",link=\"line\"", m2 = "{meter=\"line-2\",link=\"line\"";
+    std::string texto;
+    for (auto fin = Reloj::now() + std::chrono::seconds(15); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+        texto = Raspar(metricas);
+        if (Valor(texto, serie + "count" + m1) >= 3 && Valor(texto, serie + "count" + m2) >= 3) break;
+    }
+    ASSERT_EQ(c.Parar(), 0) << c.Errores();
+    const double n1 = Valor(texto, serie + "count" + m1), n2 = Valor(texto, serie + "count" + m2);
+    ASSERT_GE(n1, 3) << texto;
+    ASSERT_GE(n2, 3) << texto;
+    EXPECT_EQ(Valor(texto, serie + "bucket" + m1 + ",le=\"0.1\"}"), n1) << texto;
+    EXPECT_EQ(Valor(texto, serie + "bucket" + m2 + ",le=\"0.3\"}"), 0) << texto;
+    EXPECT_EQ(Valor(texto, serie + "bucket" + m2 + ",le=\"0.5\"}"), n2) << texto;
+    EXPECT_EQ(Valor(texto, serie + "bucket" + m2 + ",le=\"+Inf\"}"), n2) << texto;
+    const double media = Valor(texto, serie + "sum" + m2) / n2;
+    EXPECT_GT(media, 0.3);
+    EXPECT_LT(media, 0.5);
+}
+
 TEST(Collector, PublishesOverTlsWithAPasswordFromTheEnvironmentNeverLogged) {
     const std::string clave = "pw-7f3a9c";
     SimProcess sim;

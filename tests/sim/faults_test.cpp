@@ -201,6 +201,27 @@ TEST(SimFaults, DelayForOneUnitOnly) {
     EXPECT_EQ(Hex(ReceiveFor(c.fd, 13, 1000)), Hex(Mbap(2, {2, 3, 4, 0x42, 0x48, 0, 0})));
 }
 
+// A bus of two meters where unit 2 is silent, for good or for its first two
+// requests only (a meter switched off that comes back); unit 1 answers
+// throughout.
+TEST(SimFaults, SilentUnitForGoodOrForItsFirstRequests) {
+    struct Case {
+        const char* silent;
+        std::size_t silentRequests;
+    };
+    for (const Case& k : {Case{"2", 4}, Case{"2:2", 2}}) {
+        SCOPED_TRACE(k.silent);
+        SimProcess sim;
+        ASSERT_TRUE(sim.start(With({"--unit", "1,2", "--silent", k.silent}))) << sim.error();
+        TcpClient c(sim.tcpPort());
+        for (std::uint16_t t = 1; t <= 4; ++t) {
+            const bool silent = t <= k.silentRequests;
+            EXPECT_EQ(c.Ask(t, ReadRequest(1, 6, 2), 13, 1000).size(), 13u) << "unit 1, request " << t;
+            EXPECT_EQ(c.Ask(t, ReadRequest(2, 6, 2), 13, silent ? 100 : 1000).size(), silent ? 0u : 13u) << "unit 2, request " << t;
+        }
+    }
+}
+
 // A share of the RTU replies, spread evenly: 25 % is every fourth.
 TEST(SimFaults, BadCrcShareSpoilsEveryNthRtuReply) {
     SimProcess sim;

@@ -23,7 +23,7 @@
 // Useful options (kavro-sim --help lists all): --frozen (measurements stay
 // put), --set REG[-LAST]=VALUE, --set-float REG[-LAST]=VALUE (floats at REG,
 // REG+2, ...), --unit N, --delay MS, --no-reply-first N, --no-reply-after N,
-// --no-reply-every N, --exception-at ADDR[:CODE], --bad-crc, --split MS,
+// --no-reply-every N, --silent UNIT[:N], --exception-at ADDR[:CODE], --bad-crc, --split MS,
 // --wrong-tid, --wrong-byte-count, --close-after N, --faults-from N,
 // --faults-until N, --state FILE, --converter (RTU-over-TCP clients share one
 // serial side; a late reply goes to the client connected last).
