@@ -23,16 +23,18 @@ xdotool windowactivate --sync "$main"
 xdotool mousemove --window "$main" 100 12 click 1   # Tools
 sleep 0.5
 xdotool key Down Down Down Down Return   # Trends, Serial ports, Traffic monitor, Commissioning check
+sleep 1
 window="$(other_window "$main")"
 xdotool windowmove --sync "$window" 0 0
 sleep 0.5
 xdotool windowactivate --sync "$window"
-xdotool type --delay 20 "Workshop B, panel 2"   # the Site field has the focus
+xdotool mousemove --window "$window" 200 43 click 1   # the Site field (Close has the focus)
+xdotool type --delay 20 "Workshop B, panel 2"
 xdotool mousemove --window "$window" 610 44 click 1   # Start
 sleep 6
 shot "$window" "$out/window-checking.png"
 sleep 27
-xdotool mousemove --window "$window" 40 222 click 1   # circuit 3 in the table
+xdotool mousemove --window "$window" 40 200 click 1   # circuit 3 in the table
 sleep 0.5
 shot "$window" "$out/window-done.png"
 '
