@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/commissioning.h"
 #include "app/main_window.h"
 #include "app/traffic_monitor.h"
 #include "kavro_uir.h"
@@ -72,3 +73,6 @@ UI_CALLBACK(KAVRO_Herramientas_Puertos);
 
 void KAVRO_Herramientas_Monitor(int, int, void*, int) { Pruv_AbrirMonitorTrafico(); }
 UI_CALLBACK(KAVRO_Herramientas_Monitor);
+
+void KAVRO_Herramientas_Comprobacion(int, int, void*, int) { Pruv_AbrirComprobacion(); }
+UI_CALLBACK(KAVRO_Herramientas_Comprobacion);

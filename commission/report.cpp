@@ -116,7 +116,8 @@ std::string InformeHtml(const InformeComprobacion& inf) {
     hecho("Meter link", inf.enlace);
     hecho("Unit address", std::to_string(inf.unidad));
     hecho("Started", inf.inicio + (inf.zona.empty() ? "" : " (" + inf.zona + ")"));
-    hecho("Duration", Fijo(inf.duracion, 0) + " s asked; " + std::to_string(r.lecturas) + " reads taken, " +
+    const std::string parada = inf.detenida >= 0 ? ", stopped by the operator after " + Fijo(inf.detenida, 0) + " s" : "";
+    hecho("Duration", Fijo(inf.duracion, 0) + " s asked" + parada + "; " + std::to_string(r.lecturas) + " reads taken, " +
                           std::to_string(r.fallidas) + " failed (not counted)");
     hecho("Result", std::string(aprobada ? "passed" : "not passed") + ": " + std::to_string(cuenta[0]) + " good, " +
                         std::to_string(cuenta[1]) + " suspect, " + std::to_string(cuenta[2]) + " no load, " +

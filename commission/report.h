@@ -22,6 +22,7 @@ struct InformeComprobacion {
     std::string inicio;         // local date and time of the start, ISO 8601 with the offset
     std::string zona;           // the time zone's name ("CET"), may be empty
     double duracion = 0;        // s asked for
+    double detenida = -1;       // s: the operator stopped the check this far in; negative: it ran its whole time
     ConfigMedidor config;       // as read before the check
     std::string archivoConfig;  // the same as a configuration file (meter/config_file.h)
     std::array<Marca, CIRCUITOS> marcas{};

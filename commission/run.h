@@ -23,8 +23,8 @@ namespace kavro {
 using LectorCircuitos = std::function<int(float* datos, std::string& fallo)>;
 
 // The reader over the link's register-map operation (Pruv_KAVRO_Datos_Total);
-// a failure names the request and the engine's result code. The link must
-// outlive the reader.
+// a failure names the request and what the link saw (meter/failure_text.h).
+// The link must outlive the reader.
 LectorCircuitos LectorDelEnlace(Enlace& enlace);
 
 struct ProgresoComprobacion {
@@ -38,6 +38,26 @@ struct AjustesLecturas {
     double duracion = DURACION_COMPROBACION;   // s; no read starts after it
     double intervalo = INTERVALO_COMPROBACION; // s between the starts of two reads (at least)
 };
+
+// The reads of one check taken one at a time, for a caller that runs its own
+// loop (a window's timer): the same schedule as TomarLecturas.
+struct TomaDeLecturas {
+    AjustesLecturas ajustes;
+    double inicio = 0;    // Timer() at the start
+    double proxima = 0;   // Timer() from which the next read is due
+    std::vector<LecturaCircuitos> lecturas;
+    ProgresoComprobacion progreso;
+};
+
+TomaDeLecturas EmpezarLecturas(const AjustesLecturas& ajustes);
+// Whether the check is over: a read has been taken and `duracion` has passed.
+bool LecturasTerminadas(const TomaDeLecturas& toma);
+// Seconds until the next read is due (0: now).
+double EsperaHastaLectura(const TomaDeLecturas& toma);
+// Takes one read now and schedules the next. False, with nothing kept, when
+// the read failed because *parar became non-zero meanwhile.
+bool TomarUnaLectura(TomaDeLecturas& toma, const LectorCircuitos& leer,
+                     const volatile std::sig_atomic_t* parar = nullptr);
 
 // Reads until `duracion` has passed (at least one read is taken), or until
 // *parar becomes non-zero. `progreso` (may be empty) is called after every

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text.h"
+
 namespace kavro {
 namespace {
 
@@ -31,8 +33,6 @@ Sumas Sumar(const std::vector<LecturaCircuitos>& lecturas, int i) {
     }
     return s;
 }
-
-std::string Porcentaje(double fraccion, int decimales = 0) { return Fijo(100.0 * fraccion, decimales) + " %"; }
 
 }  // namespace
 
@@ -146,44 +146,63 @@ bool ComprobacionAprobada(const ResultadoComprobacion& r) {
     return true;
 }
 
-std::string TextoMotivo(const EvaluacionCircuito& e, Motivo m, const UmbralesComprobacion& u) {
-    const std::string pf = "power factor |P|/(V x I) " + Fijo(e.factorAparente, 2);
-    const std::string amperios = Fijo(e.corriente, 3) + " A";
+const char* PlantillaMotivo(Motivo m) {
     switch (m) {
-    case Motivo::Correcto:
-        return "power factor " + Fijo(e.factorAparente, 2) + ", " + Porcentaje(e.relacionNominal) + " of the rated current";
+    case Motivo::Correcto: return "power factor %1, %2 % of the rated current";
     case Motivo::PotenciaImposible:
-        return "power " + Fijo(std::fabs(e.potencia), 3) + " kW is larger than voltage x current (" + pf +
-               " above " + Fijo(u.factorMaximo, 2) + "), which is impossible: check the rated current and the wiring";
+        return "power %1 kW is larger than voltage x current (power factor |P|/(V x I) %2 above %3), which is impossible: "
+               "check the rated current and the wiring";
     case Motivo::FactorBajo:
-        return pf + " is below " + Fijo(u.factorMinimo, 2) +
-               ": the transformer may be on a conductor of another phase than the voltage input";
+        return "power factor |P|/(V x I) %1 is below %2: the transformer may be on a conductor of another phase than the "
+               "voltage input";
     case Motivo::PotenciaNegativa:
-        return "negative power (" + Fijo(e.potencia, 3) + " kW, " + std::to_string(e.negativas) + " of " +
-               std::to_string(e.lecturas) + " reads) on a consumption circuit: the transformer is on backwards or its leads are swapped";
+        return "negative power (%1 kW, %2 of %3 reads) on a consumption circuit: the transformer is on backwards or its "
+               "leads are swapped";
     case Motivo::ProduccionConsume:
-        return "positive power (" + Fijo(e.potencia, 3) +
-               " kW) on a production circuit: the transformer is on backwards or its leads are swapped";
-    case Motivo::SobreNominal:
-        return "current up to " + Fijo(e.corrienteMaxima, 3) + " A is " + Porcentaje(e.relacionNominal) +
-               " of the rated input current " + Fijo(e.corrienteNominal, 3) + " A: the rating is wrong";
-    case Motivo::NominalCero:
-        return "the rated input current is 0 A: it is not set";
-    case Motivo::SinCorriente:
-        return "no current at all while the check ran: an open transformer or an unused circuit";
+        return "positive power (%1 kW) on a production circuit: the transformer is on backwards or its leads are swapped";
+    case Motivo::SobreNominal: return "current up to %1 A is %2 % of the rated input current %3 A: the rating is wrong";
+    case Motivo::NominalCero: return "the rated input current is 0 A: it is not set";
+    case Motivo::SinCorriente: return "no current at all while the check ran: an open transformer or an unused circuit";
     case Motivo::CorrienteCasiNula:
-        return "about 0 A (" + amperios + ", " + Porcentaje(e.corrienteNominal > 0 ? e.corriente / e.corrienteNominal : 0, 2) +
-               " of the rated current): too little load to judge; a transformer round both the live and the neutral conductor reads so";
-    case Motivo::NoUsadoConCarga:
-        return "marked not used, but " + amperios + " flows: the transformer may be on the wrong circuit input";
-    case Motivo::NoUsado:
-        return "marked not used";
-    case Motivo::SinLecturas:
-        return "no read of this circuit succeeded";
-    case Motivo::SinTension:
-        return "the voltage is " + Fijo(e.tension, 1) + " V: the voltage input is not connected";
+        return "about 0 A (%1 A, %2 % of the rated current): too little load to judge; a transformer round both the live "
+               "and the neutral conductor reads so";
+    case Motivo::NoUsadoConCarga: return "marked not used, but %1 A flows: the transformer may be on the wrong circuit input";
+    case Motivo::NoUsado: return "marked not used";
+    case Motivo::SinLecturas: return "no read of this circuit succeeded";
+    case Motivo::SinTension: return "the voltage is %1 V: the voltage input is not connected";
     }
     return "";
+}
+
+std::vector<std::string> NumerosMotivo(const EvaluacionCircuito& e, Motivo m, const UmbralesComprobacion& u, char decimal) {
+    auto n = [decimal](double v, int decimales) {
+        std::string t = Fijo(v, decimales);
+        for (char& c : t)
+            if (c == '.') c = decimal;
+        return t;
+    };
+    switch (m) {
+    case Motivo::Correcto: return {n(e.factorAparente, 2), n(100.0 * e.relacionNominal, 0)};
+    case Motivo::PotenciaImposible: return {n(std::fabs(e.potencia), 3), n(e.factorAparente, 2), n(u.factorMaximo, 2)};
+    case Motivo::FactorBajo: return {n(e.factorAparente, 2), n(u.factorMinimo, 2)};
+    case Motivo::PotenciaNegativa: return {n(e.potencia, 3), std::to_string(e.negativas), std::to_string(e.lecturas)};
+    case Motivo::ProduccionConsume: return {n(e.potencia, 3)};
+    case Motivo::SobreNominal:
+        return {n(e.corrienteMaxima, 3), n(100.0 * e.relacionNominal, 0), n(e.corrienteNominal, 3)};
+    case Motivo::CorrienteCasiNula:
+        return {n(e.corriente, 3), n(100.0 * (e.corrienteNominal > 0 ? e.corriente / e.corrienteNominal : 0), 2)};
+    case Motivo::NoUsadoConCarga: return {n(e.corriente, 3)};
+    case Motivo::SinTension: return {n(e.tension, 1)};
+    case Motivo::NominalCero:
+    case Motivo::SinCorriente:
+    case Motivo::NoUsado:
+    case Motivo::SinLecturas: return {};
+    }
+    return {};
+}
+
+std::string TextoMotivo(const EvaluacionCircuito& e, Motivo m, const UmbralesComprobacion& u) {
+    return TextoConMarcas(PlantillaMotivo(m), NumerosMotivo(e, m, u));
 }
 
 std::string TextoMotivos(const EvaluacionCircuito& e, const UmbralesComprobacion& u) {

@@ -72,6 +72,15 @@ ResultadoComprobacion EvaluarCircuitos(const std::vector<LecturaCircuitos>& lect
 bool ComprobacionAprobada(const ResultadoComprobacion& r);
 
 const char* NombreVeredicto(Veredicto v);  // "good", "suspect", "no load", "not checked"
+// Every reason, in the order of Motivo.
+constexpr int MOTIVOS = static_cast<int>(Motivo::SinTension) + 1;
+// A reason's English words, its numbers as markers %1, %2, ... (text with
+// markers: platform/text.h); a window puts its own language's words there.
+const char* PlantillaMotivo(Motivo m);
+// The numbers a reason quotes, in the order of its markers, with `decimal`
+// before the decimals.
+std::vector<std::string> NumerosMotivo(const EvaluacionCircuito& e, Motivo m, const UmbralesComprobacion& umbrales = {},
+                                       char decimal = '.');
 // One reason in plain words with the numbers behind it.
 std::string TextoMotivo(const EvaluacionCircuito& e, Motivo m, const UmbralesComprobacion& umbrales = {});
 // All of a circuit's reasons, joined with "; ".

@@ -24,6 +24,7 @@ void KAVRO_Poner_Etiquetas_PRINCIPAL(int panel, char** textos) {
     SetMenuBarAttribute(barra, MENU_TENDENCIAS, ATTR_MENU_NAME, textos[TXT_TENDENCIAS]);
     SetMenuBarAttribute(barra, MENU_HERRAMIENTAS_PUERTOS, ATTR_MENU_NAME, textos[TXT_PUERTOS_SERIE]);
     SetMenuBarAttribute(barra, MENU_HERRAMIENTAS_MONITOR, ATTR_MENU_NAME, textos[TXT_MONITOR_TRAFICO]);
+    SetMenuBarAttribute(barra, MENU_HERRAMIENTAS_COMPROBACION, ATTR_MENU_NAME, textos[TXT_COMPROBACION]);
 }
 
 // Given the information screen itself, so that the information pop-up, not

@@ -216,6 +216,38 @@ enum EntradaTextoCSV {
     TXT_SALIDA_ABIERTA = 554,
 };
 
+// The commissioning window (Tools menu). Entries with markers say what fills them.
+enum EntradaTextoComprobacion {
+    TXT_COMPROBACION = 740,          // the menu item; without its ellipsis the window's title
+    TXT_COMPROBACION_SITIO = 741,
+    TXT_COMPROBACION_NOTAS = 742,
+    TXT_COMPROBACION_DURACION = 743,
+    TXT_COMPROBACION_EMPEZAR = 744,
+    TXT_COMPROBACION_PARAR = 745,
+    TXT_COMPROBACION_GUARDAR = 746,
+    TXT_COMPROBACION_MARCA_DE = 747,     // %1 the circuit
+    TXT_COMPROBACION_LECTURAS_DE = 748,  // %1 the circuit
+    TXT_COMPROBACION_CORRIENTE = 749,
+    TXT_COMPROBACION_POTENCIA = 750,
+    TXT_COMPROBACION_FALLIDAS = 751,
+    TXT_COMPROBACION_FALLIDA = 752,      // %1 time, %2 s from the start, %3 what failed
+    TXT_COMPROBACION_COLUMNAS = 753,     // 753-762: the table's columns after the circuit's
+    TXT_COMPROBACION_VEREDICTOS = 763,   // 763-766: in the order of kavro::Veredicto
+    TXT_COMPROBACION_MARCAS = 767,       // 767-769: in the order of kavro::Marca
+    TXT_COMPROBACION_MOTIVOS = 770,      // 770-782: in the order of kavro::Motivo
+    TXT_COMPROBACION_ENLACE_APAGADO = 783,
+    TXT_COMPROBACION_LEYENDO_CONFIG = 784,
+    TXT_COMPROBACION_CONFIG_FALLIDA = 785,  // %1 what failed
+    TXT_COMPROBACION_PROGRESO = 786,     // %1 s so far, %2 s asked, %3 reads, %4 failed
+    TXT_COMPROBACION_TERMINADA = 787,    // %1 reads, %2 failed, %3 the result
+    TXT_COMPROBACION_DETENIDA = 788,     // %1 s so far, %2 s asked, %3 reads, %4 failed, %5 the result
+    TXT_COMPROBACION_RESULTADO = 789,    // %1 passed or not, %2-%5 good, suspect, no load, not checked
+    TXT_COMPROBACION_APROBADA = 790,
+    TXT_COMPROBACION_NO_APROBADA = 791,
+    TXT_COMPROBACION_GUARDADO = 792,     // %1 the report, %2 the readings
+    TXT_COMPROBACION_NO_GUARDADO = 793,  // %1 the file, %2 why
+};
+
 // Builds the text table at start-up (font check, language choice, loading).
 // Returns the table, also stored in etiqueta, or nullptr when the program must
 // stop (a message has been shown, or the operator quit the language dialog).

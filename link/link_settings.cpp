@@ -10,3 +10,8 @@ void Pruv_TramaDeModo(int modo, int* bits, int* paridad, int* stops) {
     *paridad = TRAMAS[modo].paridad;
     *stops = TRAMAS[modo].stops;
 }
+
+std::string Pruv_TextoAjustes(const AjustesEnlace& a) {
+    if (a.puerto == PUERTO_TCP) return "tcp " + std::string(a.ip) + ":" + std::to_string(a.tcpPuerto);
+    return "serial COM" + std::to_string(a.puerto);
+}

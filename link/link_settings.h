@@ -48,6 +48,10 @@ extern char (&Telefono)[20];
 // three as they are.
 void Pruv_TramaDeModo(int modo, int* bits, int* paridad, int* stops);
 
+// Where a link with these settings goes, for a report or a file's header:
+// "tcp 127.0.0.1:502", "serial COM3".
+std::string Pruv_TextoAjustes(const AjustesEnlace& a);
+
 // ---- Connection state --------------------------------------------------------
 struct ConexionTCP {
     unsigned int handle = 0;         // handle of the TCP connection

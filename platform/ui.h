@@ -285,6 +285,13 @@ int UI_TextBoxLength(int panel, int control, std::size_t* length);
 int UI_ListSetColumns(int panel, int control, const char* const* headings, int count);
 // Appends a row of `count` cells (missing ones are empty).
 int UI_ListAddRow(int panel, int control, const char* const* cells, int count);
+// Replaces the cells of row `row` (from 0) in place: the selection and the
+// scroll position stay.
+int UI_ListSetRow(int panel, int control, int row, const char* const* cells, int count);
+// The background of a cell (column and row from 1) as 0xRRGGBB; -1 returns
+// it to the list's own. A colour never says anything alone: the cell's text
+// says it too.
+int UI_ListSetCellColor(int panel, int control, Point cell, int rgb);
 
 // ---- File selection ------------------------------------------------------------
 // Asks the operator for a file: save 1 for a file to write (the default name

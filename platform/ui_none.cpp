@@ -154,3 +154,5 @@ int UI_TextBoxLength(int, int, std::size_t* length) {
 }
 int UI_ListSetColumns(int, int, const char* const*, int) { return -1; }
 int UI_ListAddRow(int, int, const char* const*, int) { return -1; }
+int UI_ListSetRow(int, int, int, const char* const*, int) { return -1; }
+int UI_ListSetCellColor(int, int, Point, int) { return -1; }

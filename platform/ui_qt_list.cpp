@@ -1,5 +1,7 @@
 // The "list" control (platform/ui.h, Lists) on a QTableWidget that selects
 // whole rows, one at a time, and is not edited.
+#include <QBrush>
+#include <QColor>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -74,5 +76,31 @@ int UI_ListAddRow(int panel, int control, const char* const* cells, int count) {
     for (int col = 0; col < list->columnCount(); ++col)
         list->setItem(row, col, new QTableWidgetItem(col < count ? valueFrom(*c, cells[col]) : QString()));
     list->resizeColumnsToContents();
+    return 0;
+}
+
+int UI_ListSetRow(int panel, int control, int row, const char* const* cells, int count) {
+    Control* c = listOf(panel, control);
+    if (c == nullptr || count < 0 || (count > 0 && cells == nullptr)) return -1;
+    auto* list = static_cast<QTableWidget*>(c->body.data());
+    if (row < 0 || row >= list->rowCount()) return -1;
+    for (int col = 0; col < list->columnCount(); ++col) {
+        const QString text = col < count ? valueFrom(*c, cells[col]) : QString();
+        if (QTableWidgetItem* item = list->item(row, col))
+            item->setText(text);
+        else
+            list->setItem(row, col, new QTableWidgetItem(text));
+    }
+    list->resizeColumnsToContents();
+    return 0;
+}
+
+int UI_ListSetCellColor(int panel, int control, Point cell, int rgb) {
+    Control* c = listOf(panel, control);
+    if (c == nullptr) return -1;
+    auto* list = static_cast<QTableWidget*>(c->body.data());
+    QTableWidgetItem* item = list->item(cell.y - 1, cell.x - 1);
+    if (item == nullptr) return -1;
+    item->setBackground(rgb < 0 ? QBrush() : QBrush(QColor::fromRgb(static_cast<QRgb>(rgb))));
     return 0;
 }

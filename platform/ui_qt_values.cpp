@@ -184,7 +184,11 @@ int setGeometry(Control& c, int attribute, int value) {
     case ATTR_HEIGHT: g.setHeight(std::max(0, value)); break;
     default: return -1;
     }
-    if (c.kind == Kind::Text && (attribute == ATTR_WIDTH || attribute == ATTR_HEIGHT)) c.autoSize = false;
+    // A message given its size wraps within it, as one placed with a size does.
+    if (c.kind == Kind::Text && (attribute == ATTR_WIDTH || attribute == ATTR_HEIGHT)) {
+        c.autoSize = false;
+        static_cast<QLabel*>(body)->setWordWrap(true);
+    }
     body->setGeometry(g);
     placeLabel(c);
     if (c.anchor != 0) c.anchorRect = g;  // the panel's size stays what it was grown from

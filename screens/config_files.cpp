@@ -11,7 +11,9 @@
 
 #include "kavro_uir.h"
 #include "lang/text_table.h"
+#include "link/link.h"
 #include "link/link_settings.h"
+#include "link/window_link.h"
 #include "meter/config_file.h"
 #include "meter/config_transfer.h"
 #include "meter/register_map.h"
@@ -38,11 +40,8 @@ std::string Unir(const std::vector<std::string>& lineas) {
     return texto;
 }
 
-// "tcp 127.0.0.1:502", "serial COM3": where the configuration was read.
-std::string TextoDelEnlace() {
-    if (Puerto == PUERTO_TCP) return "tcp " + std::string(IP) + ":" + std::to_string(TCP_Puerto);
-    return "serial COM" + std::to_string(Puerto);
-}
+// Where the configuration was read.
+std::string TextoDelEnlace() { return Pruv_TextoAjustes(EnlaceDeLaVentana().ajustes); }
 
 // Both need the whole configuration as read: a file from part of it would be
 // incomplete, and an import is compared with it when saved.

@@ -447,6 +447,181 @@ TEXTS = {
     646: ("línea sincronizada: la lectura de prueba tuvo respuesta", "line in step: the probe was answered",
           "Leitung wieder im Takt: Prüflesung beantwortet", "linha sincronizada: a leitura de teste teve resposta",
           "linea sincronizzata: la lettura di prova ha avuto risposta"),
+    # The commissioning window (740-793): the Tools menu item (its title
+    # without the ellipsis), fields and buttons, the chart and failed reads,
+    # the table's columns (the circuit's is 449), verdicts, marks, reasons
+    # (their markers as the English), and what the window says.
+    740: ("Comprobación de la instalación…", "Commissioning check…", "Inbetriebnahmeprüfung…",
+          "Verificação da instalação…", "Verifica di messa in servizio…"),
+    741: ("Instalación", "Site", "Standort", "Local", "Sito"),
+    742: ("Notas", "Notes", "Notizen", "Notas", "Note"),
+    743: ("Duración", "Duration", "Dauer", "Duração", "Durata"),
+    744: ("Empezar", "Start", "Start", "Iniciar", "Avvia"),
+    745: ("Detener", "Stop", "Stopp", "Parar", "Ferma"),
+    746: ("Guardar informe…", "Save report…", "Bericht speichern…", "Guardar relatório…", "Salva rapporto…"),
+    747: ("Marca del circuito %1", "Mark of circuit %1", "Markierung von Stromkreis %1", "Marca do circuito %1",
+          "Contrassegno del circuito %1"),
+    748: ("Circuito %1 durante la comprobación (huecos: lecturas fallidas)",
+          "Circuit %1 over the check (gaps: failed reads)",
+          "Stromkreis %1 während der Prüfung (Lücken: fehlgeschlagene Lesungen)",
+          "Circuito %1 durante a verificação (lacunas: leituras falhadas)",
+          "Circuito %1 durante la verifica (vuoti: letture fallite)"),
+    749: ("Corriente", "Current", "Strom", "Corrente", "Corrente"),
+    750: ("Potencia", "Power", "Leistung", "Potência", "Potenza"),
+    751: ("Lecturas fallidas (no cuentan)", "Failed reads (not counted)", "Fehlgeschlagene Lesungen (nicht gezählt)",
+          "Leituras falhadas (não contadas)", "Letture fallite (non contate)"),
+    752: ("%1 (%2 s): %3", "%1 (%2 s): %3", "%1 (%2 s): %3", "%1 (%2 s): %3", "%1 (%2 s): %3"),
+    753: ("Marca", "Mark", "Markierung", "Marca", "Contrassegno"),
+    754: ("Veredicto", "Verdict", "Urteil", "Veredicto", "Verdetto"),
+    755: ("Lecturas", "Reads", "Lesungen", "Leituras", "Letture"),
+    756: ("Corriente A", "Current A", "Strom A", "Corrente A", "Corrente A"),
+    757: ("De la nominal", "Of rated", "Vom Nennstrom", "Da nominal", "Della nominale"),
+    758: ("Potencia kW", "Power kW", "Leistung kW", "Potência kW", "Potenza kW"),
+    759: ("Lecturas negativas", "Negative reads", "Negative Lesungen", "Leituras negativas", "Letture negative"),
+    760: ("FP |P|/(V×I)", "PF |P|/(V×I)", "LF |P|/(V×I)", "FP |P|/(V×I)", "FP |P|/(V×I)"),
+    761: ("Parte", "Share", "Anteil", "Parte", "Quota"),
+    762: ("Motivo", "Reason", "Grund", "Motivo", "Motivo"),
+    763: ("bueno", "good", "gut", "bom", "buono"),
+    764: ("sospechoso", "suspect", "verdächtig", "suspeito", "sospetto"),
+    765: ("sin carga", "no load", "keine Last", "sem carga", "senza carico"),
+    766: ("no comprobado", "not checked", "nicht geprüft", "não verificado", "non verificato"),
+    767: ("consumo", "consumption", "Verbrauch", "consumo", "consumo"),
+    768: ("producción, se espera potencia negativa", "production, negative power expected",
+          "Erzeugung, negative Leistung erwartet", "produção, potência negativa esperada",
+          "produzione, potenza negativa attesa"),
+    769: ("no usado", "not used", "nicht benutzt", "não usado", "non usato"),
+    770: ("factor de potencia %1, %2 % de la corriente nominal", "power factor %1, %2 % of the rated current",
+          "Leistungsfaktor %1, %2 % des Nennstroms", "fator de potência %1, %2 % da corrente nominal",
+          "fattore di potenza %1, %2 % della corrente nominale"),
+    771: ("la potencia %1 kW es mayor que tensión x corriente (factor de potencia |P|/(V x I) %2 por encima de %3), "
+          "lo que es imposible: compruebe la corriente nominal y el cableado",
+          "power %1 kW is larger than voltage x current (power factor |P|/(V x I) %2 above %3), which is impossible: "
+          "check the rated current and the wiring",
+          "die Leistung %1 kW ist größer als Spannung x Strom (Leistungsfaktor |P|/(V x I) %2 über %3), was unmöglich "
+          "ist: prüfen Sie den Nennstrom und die Verdrahtung",
+          "a potência %1 kW é maior que tensão x corrente (fator de potência |P|/(V x I) %2 acima de %3), o que é "
+          "impossível: verifique a corrente nominal e a cablagem",
+          "la potenza %1 kW è maggiore di tensione x corrente (fattore di potenza |P|/(V x I) %2 sopra %3), il che è "
+          "impossibile: controllare la corrente nominale e il cablaggio"),
+    772: ("factor de potencia |P|/(V x I) %1 por debajo de %2: el transformador puede estar en un conductor de otra "
+          "fase que la entrada de tensión",
+          "power factor |P|/(V x I) %1 is below %2: the transformer may be on a conductor of another phase than the "
+          "voltage input",
+          "Leistungsfaktor |P|/(V x I) %1 unter %2: der Wandler sitzt womöglich auf einem Leiter einer anderen Phase "
+          "als der Spannungseingang",
+          "fator de potência |P|/(V x I) %1 abaixo de %2: o transformador pode estar num condutor de outra fase que a "
+          "entrada de tensão",
+          "fattore di potenza |P|/(V x I) %1 sotto %2: il trasformatore potrebbe essere su un conduttore di un'altra "
+          "fase rispetto all'ingresso di tensione"),
+    773: ("potencia negativa (%1 kW, %2 de %3 lecturas) en un circuito de consumo: el transformador está al revés o "
+          "sus cables están cruzados",
+          "negative power (%1 kW, %2 of %3 reads) on a consumption circuit: the transformer is on backwards or its "
+          "leads are swapped",
+          "negative Leistung (%1 kW, %2 von %3 Lesungen) an einem Verbrauchskreis: der Wandler ist verkehrt herum "
+          "montiert oder seine Leitungen sind vertauscht",
+          "potência negativa (%1 kW, %2 de %3 leituras) num circuito de consumo: o transformador está ao contrário ou "
+          "os seus fios estão trocados",
+          "potenza negativa (%1 kW, %2 di %3 letture) su un circuito di consumo: il trasformatore è montato al "
+          "contrario o i suoi fili sono invertiti"),
+    774: ("potencia positiva (%1 kW) en un circuito de producción: el transformador está al revés o sus cables están "
+          "cruzados",
+          "positive power (%1 kW) on a production circuit: the transformer is on backwards or its leads are swapped",
+          "positive Leistung (%1 kW) an einem Erzeugungskreis: der Wandler ist verkehrt herum montiert oder seine "
+          "Leitungen sind vertauscht",
+          "potência positiva (%1 kW) num circuito de produção: o transformador está ao contrário ou os seus fios "
+          "estão trocados",
+          "potenza positiva (%1 kW) su un circuito di produzione: il trasformatore è montato al contrario o i suoi "
+          "fili sono invertiti"),
+    775: ("corriente de hasta %1 A, el %2 % de la corriente nominal de entrada %3 A: la corriente nominal es errónea",
+          "current up to %1 A is %2 % of the rated input current %3 A: the rating is wrong",
+          "Strom bis %1 A, %2 % des Eingangsnennstroms %3 A: der Nennstrom ist falsch",
+          "corrente até %1 A, %2 % da corrente nominal de entrada %3 A: a corrente nominal está errada",
+          "corrente fino a %1 A, il %2 % della corrente nominale d'ingresso %3 A: la corrente nominale è sbagliata"),
+    776: ("la corriente nominal de entrada es 0 A: no está configurada", "the rated input current is 0 A: it is not set",
+          "der Eingangsnennstrom ist 0 A: er ist nicht eingestellt",
+          "a corrente nominal de entrada é 0 A: não está configurada",
+          "la corrente nominale d'ingresso è 0 A: non è impostata"),
+    777: ("ninguna corriente durante la comprobación: un transformador abierto o un circuito sin usar",
+          "no current at all while the check ran: an open transformer or an unused circuit",
+          "überhaupt kein Strom während der Prüfung: ein offener Wandler oder ein unbenutzter Kreis",
+          "nenhuma corrente durante a verificação: um transformador aberto ou um circuito não usado",
+          "nessuna corrente durante la verifica: un trasformatore aperto o un circuito non usato"),
+    778: ("unos 0 A (%1 A, %2 % de la corriente nominal): muy poca carga para juzgar; así lee un transformador que "
+          "rodea a la vez el conductor de fase y el neutro",
+          "about 0 A (%1 A, %2 % of the rated current): too little load to judge; a transformer round both the live "
+          "and the neutral conductor reads so",
+          "etwa 0 A (%1 A, %2 % des Nennstroms): zu wenig Last für ein Urteil; so liest ein Wandler, der Außen- und "
+          "Neutralleiter zugleich umfasst",
+          "cerca de 0 A (%1 A, %2 % da corrente nominal): carga demasiado baixa para julgar; assim lê um "
+          "transformador que abraça o condutor de fase e o neutro ao mesmo tempo",
+          "circa 0 A (%1 A, %2 % della corrente nominale): carico troppo basso per giudicare; così legge un "
+          "trasformatore che abbraccia insieme il conduttore di fase e il neutro"),
+    779: ("marcado como no usado, pero circulan %1 A: el transformador puede estar en la entrada de otro circuito",
+          "marked not used, but %1 A flows: the transformer may be on the wrong circuit input",
+          "als nicht benutzt markiert, aber es fließen %1 A: der Wandler sitzt womöglich am falschen Kreiseingang",
+          "marcado como não usado, mas circulam %1 A: o transformador pode estar na entrada de outro circuito",
+          "segnato come non usato, ma scorrono %1 A: il trasformatore potrebbe essere sull'ingresso di un altro "
+          "circuito"),
+    780: ("marcado como no usado", "marked not used", "als nicht benutzt markiert", "marcado como não usado",
+          "segnato come non usato"),
+    781: ("ninguna lectura de este circuito tuvo éxito", "no read of this circuit succeeded",
+          "keine Lesung dieses Kreises ist gelungen", "nenhuma leitura deste circuito teve êxito",
+          "nessuna lettura di questo circuito è riuscita"),
+    782: ("la tensión es %1 V: la entrada de tensión no está conectada",
+          "the voltage is %1 V: the voltage input is not connected",
+          "die Spannung beträgt %1 V: der Spannungseingang ist nicht angeschlossen",
+          "a tensão é %1 V: a entrada de tensão não está ligada",
+          "la tensione è %1 V: l'ingresso di tensione non è collegato"),
+    783: ("El enlace está apagado: enciéndalo en la ventana principal y pulse Empezar.",
+          "The link is off: switch it on in the main window, then press Start.",
+          "Die Verbindung ist aus: schalten Sie sie im Hauptfenster ein und drücken Sie dann Start.",
+          "A ligação está desligada: ligue-a na janela principal e prima Iniciar.",
+          "Il collegamento è spento: accenderlo nella finestra principale, poi premere Avvia."),
+    784: ("Leyendo la configuración del medidor (las corrientes nominales de entrada)…",
+          "Reading the meter's configuration (the rated input currents)…",
+          "Die Konfiguration des Zählers wird gelesen (die Eingangsnennströme)…",
+          "A ler a configuração do medidor (as correntes nominais de entrada)…",
+          "Lettura della configurazione del contatore (le correnti nominali d'ingresso)…"),
+    785: ("No se ha podido leer la configuración del medidor, así que no se ha comprobado nada: %1",
+          "The meter's configuration could not be read, so nothing was checked: %1",
+          "Die Konfiguration des Zählers konnte nicht gelesen werden, daher wurde nichts geprüft: %1",
+          "Não foi possível ler a configuração do medidor, por isso nada foi verificado: %1",
+          "Non è stato possibile leggere la configurazione del contatore, quindi non è stato verificato nulla: %1"),
+    786: ("Comprobando: %1 de %2 s; %3 lecturas, %4 fallidas (no cuentan)",
+          "Checking: %1 of %2 s; %3 reads, %4 failed (not counted)",
+          "Prüfung läuft: %1 von %2 s; %3 Lesungen, %4 fehlgeschlagen (nicht gezählt)",
+          "A verificar: %1 de %2 s; %3 leituras, %4 falhadas (não contadas)",
+          "Verifica in corso: %1 di %2 s; %3 letture, %4 fallite (non contate)"),
+    787: ("Comprobación terminada: %1 lecturas, %2 fallidas (no cuentan). %3",
+          "Check finished: %1 reads, %2 failed (not counted). %3",
+          "Prüfung beendet: %1 Lesungen, %2 fehlgeschlagen (nicht gezählt). %3",
+          "Verificação terminada: %1 leituras, %2 falhadas (não contadas). %3",
+          "Verifica terminata: %1 letture, %2 fallite (non contate). %3"),
+    788: ("DETENIDA ANTES DE TIEMPO por el operador a los %1 de %2 s: los veredictos se basan solo en las lecturas "
+          "tomadas hasta entonces (%3 lecturas, %4 fallidas, no cuentan). %5",
+          "STOPPED EARLY by the operator after %1 of %2 s: the verdicts rest only on the reads taken so far (%3 reads, "
+          "%4 failed, not counted). %5",
+          "VORZEITIG ANGEHALTEN vom Bediener nach %1 von %2 s: die Urteile beruhen nur auf den bis dahin genommenen "
+          "Lesungen (%3 Lesungen, %4 fehlgeschlagen, nicht gezählt). %5",
+          "PARADA ANTES DO TEMPO pelo operador aos %1 de %2 s: os veredictos baseiam-se apenas nas leituras feitas até "
+          "então (%3 leituras, %4 falhadas, não contadas). %5",
+          "FERMATA IN ANTICIPO dall'operatore dopo %1 di %2 s: i verdetti si basano solo sulle letture fatte fin lì "
+          "(%3 letture, %4 fallite, non contate). %5"),
+    789: ("%1: %2 buenos, %3 sospechosos, %4 sin carga, %5 no comprobados.",
+          "%1: %2 good, %3 suspect, %4 no load, %5 not checked.",
+          "%1: %2 gut, %3 verdächtig, %4 ohne Last, %5 nicht geprüft.",
+          "%1: %2 bons, %3 suspeitos, %4 sem carga, %5 não verificados.",
+          "%1: %2 buoni, %3 sospetti, %4 senza carico, %5 non verificati."),
+    790: ("Superada", "Passed", "Bestanden", "Aprovada", "Superata"),
+    791: ("No superada", "Not passed", "Nicht bestanden", "Não aprovada", "Non superata"),
+    792: ("Informe guardado: %1 y las lecturas: %2", "Report saved: %1 and the readings: %2",
+          "Bericht gespeichert: %1 und die Lesungen: %2", "Relatório guardado: %1 e as leituras: %2",
+          "Rapporto salvato: %1 e le letture: %2"),
+    793: ("No se ha podido escribir %1 (no se ha guardado nada de él): %2",
+          "%1 could not be written (nothing of it was saved): %2",
+          "%1 konnte nicht geschrieben werden (nichts davon wurde gespeichert): %2",
+          "Não foi possível escrever %1 (nada dele foi guardado): %2",
+          "Impossibile scrivere %1 (non ne è stato salvato nulla): %2"),
     # The traffic monitor's bus summary (820-840): the reset button, the
     # column headers, and the advice ({unit}, {n}, {total}, {ms}, {wait} are
     # filled in by the program and stay as they are).

@@ -49,13 +49,13 @@ TEST_F(TextTable, LoadingStopsAtTheFirstMissingKey) {
 }
 
 TEST_F(TextTable, ValuesKeepEscapedBytesAndTheTableGrowsWithTheSection) {
-    WriteLanguageFile(Section("One", "0000=a\\x41\\nb\\\\c\n" + Keys(1, 699)));
+    WriteLanguageFile(Section("One", "0000=a\\x41\\nb\\\\c\n" + Keys(1, 899)));
     StoreLanguage("1");
     char** table = Pruv_AsignarIdioma();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(etiqueta, table);
     EXPECT_EQ(Entry(table, 0), "aA\nb\\c");
-    EXPECT_EQ(Entry(table, 699), "t699");  // 700 items: more than the 600 minimum
+    EXPECT_EQ(Entry(table, 899), "t899");  // 900 items: more than the 800 minimum
 }
 
 TEST_F(TextTable, StoredNumberSelectsTheSectionWithoutAsking) {
