@@ -196,7 +196,9 @@ private:
             while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
             return pos_ - from;
         };
+        const std::size_t whole = pos_;
         if (digits() == 0) return fail("a value was expected");
+        if (s_[whole] == '0' && pos_ - whole > 1) return fail("a number with a leading zero");
         if (pos_ < s_.size() && s_[pos_] == '.') {
             ++pos_;
             if (digits() == 0) return fail("digits were expected after '.'");
