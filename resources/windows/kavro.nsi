@@ -32,6 +32,15 @@ ManifestDPIAware true
   !insertmacro ${ACTION} "kavro-collect.exe"
   !insertmacro ${ACTION} "language.ini"
   !insertmacro ${ACTION} "kavro.ico"
+  ; The window program and its run-time files.
+  !insertmacro ${ACTION} "kavro.exe"
+  !insertmacro ${ACTION} "KAVRO.uir"
+  !insertmacro ${ACTION} "close3.ico"
+  !insertmacro ${ACTION} "open3.ico"
+  !insertmacro ${ACTION} "trffc_a.ico"
+  !insertmacro ${ACTION} "trffc_b.ico"
+  !insertmacro ${ACTION} "trffc_c.ico"
+  !insertmacro ${ACTION} "trffc_d.ico"
 !macroend
 
 ; The Start-menu entries, one line each (name, program, its arguments). The
@@ -121,6 +130,12 @@ Section "KAVRO"
   CreateDirectory "${START_MENU}"
   !insertmacro KAVRO_SHORTCUTS INSTALL_SHORTCUT
   CreateShortcut "${START_MENU}\Uninstall KAVRO.lnk" "$INSTDIR\uninstall.exe"
+  ; The window program starts in a folder the user can write to (its CSV
+  ; files and captures go there): Documents\KAVRO, the common Documents when
+  ; installed for every user. The shortcut takes the current folder as its own.
+  SetOutPath "$DOCUMENTS\KAVRO"
+  CreateShortcut "${START_MENU}\KAVRO.lnk" "$INSTDIR\kavro.exe" "" "$INSTDIR\kavro.exe"
+  SetOutPath "$INSTDIR"
 
   ; Apps and Features: SHCTX is HKLM for every user, HKCU for one.
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "KAVRO"
@@ -137,6 +152,7 @@ SectionEnd
 Section "Uninstall"
   !insertmacro KAVRO_SHORTCUTS REMOVE_SHORTCUT
   Delete "${START_MENU}\Uninstall KAVRO.lnk"
+  Delete "${START_MENU}\KAVRO.lnk"
   RMDir "${START_MENU}"
   !insertmacro KAVRO_FILES REMOVE_FILE
   Delete "$INSTDIR\uninstall.exe"
