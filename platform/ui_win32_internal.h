@@ -89,6 +89,7 @@ struct Control {
     SIZE anchorArea{};
     std::shared_ptr<ChartData> chart;
     bool quiet = false;             // list: the program is selecting; no commit
+    std::map<std::pair<int, int>, COLORREF> cellColors;  // list: a cell's background by (row, column), from 0
     std::wstring automationName;
 };
 

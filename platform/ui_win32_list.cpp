@@ -91,3 +91,32 @@ int UI_ListAddRow(int panel, int control, const char* const* cells, int count) {
     fitColumns(c->body);
     return row >= 0 ? 0 : -1;
 }
+
+int UI_ListSetRow(int panel, int control, int row, const char* const* cells, int count) {
+    Control* c = listOf(panel, control);
+    if (c == nullptr || count < 0 || (count > 0 && cells == nullptr)) return -1;
+    if (row < 0 || row >= ListView_GetItemCount(c->body)) return -1;
+    HWND header = ListView_GetHeader(c->body);
+    const int columns = header != nullptr ? Header_GetItemCount(header) : 0;
+    for (int k = 0; k < columns; ++k) {
+        std::wstring text = k < count ? fromCp1252(cells[k]) : L"";
+        ListView_SetItemText(c->body, row, k, text.data());
+    }
+    fitColumns(c->body);
+    return 0;
+}
+
+int UI_ListSetCellColor(int panel, int control, Point cell, int rgb) {
+    Control* c = listOf(panel, control);
+    if (c == nullptr) return -1;
+    const int row = cell.y - 1, column = cell.x - 1;
+    HWND header = ListView_GetHeader(c->body);
+    const int columns = header != nullptr ? Header_GetItemCount(header) : 0;
+    if (row < 0 || row >= ListView_GetItemCount(c->body) || column < 0 || column >= columns) return -1;
+    if (rgb < 0)
+        c->cellColors.erase({row, column});
+    else
+        c->cellColors[{row, column}] = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    ListView_RedrawItems(c->body, row, row);
+    return 0;
+}

@@ -272,6 +272,17 @@ LRESULT onNotify(Panel& p, NMHDR& header) {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         if ((change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0 && !c->quiet)
             deliverCtrl(panel, id, EVENT_COMMIT);
+    } else if (c->kind == Kind::List && header.code == NM_CUSTOMDRAW) {
+        // Cells given a background of their own (UI_ListSetCellColor).
+        auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return c->cellColors.empty() ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
+        if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+        if (draw.nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
+            const auto found = c->cellColors.find({static_cast<int>(draw.nmcd.dwItemSpec), draw.iSubItem});
+            draw.clrTextBk = found != c->cellColors.end() ? found->second : CLR_DEFAULT;
+            return CDRF_NEWFONT;
+        }
+        return CDRF_DODEFAULT;
     } else if (header.code == NM_RCLICK && c->callback != nullptr) {
         deliverCtrl(panel, id, EVENT_RIGHT_CLICK);
         return 1;

@@ -592,6 +592,7 @@ int ClearListCtrl(int panel, int control) {
     if (c == nullptr || c->body == nullptr) return -1;
     if (c->kind == Kind::List) {
         ListView_DeleteAllItems(c->body);
+        c->cellColors.clear();
         return 0;
     }
     if (c->kind != Kind::Ring) return -1;
