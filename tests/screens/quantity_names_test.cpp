@@ -236,6 +236,7 @@ TEST_F(NombresDeMagnitudes, EveryOutputGivesTheCataloguesNamesAndUnits) {
     }
     nombresMetricas.erase("kavro_meter_up");
     nombresMetricas.erase("kavro_last_read_timestamp_seconds");
+    nombresMetricas.erase("kavro_meter_backoff_seconds");  // the collector's own, not a quantity
     EXPECT_TRUE(nombresMetricas.empty()) << *nombresMetricas.begin();
     EXPECT_EQ(deMetricas, coleccion);
 
