@@ -272,7 +272,25 @@ private:
         QString unit;
         QValueAxis* axis = nullptr;
         double lo = 0, hi = -1;  // the range last worked out, before rounding to nice numbers
+        int ticks = 0;           // and the most ticks it was given room for
     };
+
+    // Sets the axis to [lo, hi] widened to round values, with ticks on round
+    // values a step of 1, 2, 2.5 or 5 times a power of ten apart, at most
+    // `most` of them.
+    static void RoundRange(QValueAxis* axis, double lo, double hi, int most) {
+        double step = 1.0;
+        for (int intento = 0; intento < 2; ++intento) {
+            const double raw = (hi - lo) / std::max(1, most - 1 - intento);
+            const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+            for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+                if ((step = m * magnitude) >= raw * (1 - 1e-9)) break;
+            if (std::ceil(hi / step - 1e-9) - std::floor(lo / step + 1e-9) + 1 <= most) break;
+        }
+        const double desde = std::floor(lo / step + 1e-9) * step, hasta = std::ceil(hi / step - 1e-9) * step;
+        axis->setRange(desde, hasta);
+        axis->setTickCount(static_cast<int>(std::lround((hasta - desde) / step)) + 1);
+    }
 
     QValueAxis* axisFor(const QString& unit) {
         for (const Eje& a : axes_)
@@ -399,14 +417,16 @@ private:
         if (time_->format() != format) time_->setFormat(format);
         const int ticks = std::clamp(columns / 110, 2, 12);
         if (time_->tickCount() != ticks) time_->setTickCount(ticks);
+        // As many value ticks as the height holds with room for their
+        // labels (a label given too little room is cut to "...").
+        const int valueTicks = std::clamp(static_cast<int>(chart()->plotArea().height()) / 28, 2, 6);
         for (Eje& a : axes_) {
             Limites l = limits[a.axis];
             if (!(l.lo <= l.hi)) l.lo = 0, l.hi = 1;
             const double pad = l.hi > l.lo ? (l.hi - l.lo) * 0.05 : std::max(1.0, std::fabs(l.hi) * 0.05);
-            if (a.lo == l.lo - pad && a.hi == l.hi + pad) continue;
-            a.lo = l.lo - pad, a.hi = l.hi + pad;
-            a.axis->setRange(a.lo, a.hi);
-            a.axis->applyNiceNumbers();  // ticks on round values
+            if (a.lo == l.lo - pad && a.hi == l.hi + pad && a.ticks == valueTicks) continue;
+            a.lo = l.lo - pad, a.hi = l.hi + pad, a.ticks = valueTicks;
+            RoundRange(a.axis, a.lo, a.hi, valueTicks);
         }
         lines_->moved();
     }

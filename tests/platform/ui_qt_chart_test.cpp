@@ -8,6 +8,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -285,3 +287,40 @@ TEST_F(GraficoTest, ThePngCarriesItsCaptionAboveTheChart) {
 }
 
 }  // namespace
+
+// A chart little higher than a few lines of text (the Commissioning window's)
+// still labels its value axes with numbers: the ticks follow the height
+// instead of being elided to "...".
+TEST_F(GraficoTest, ASmallChartLabelsItsValueAxesWithNumbers) {
+    g.panel = NewPanel(0, "Chart", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 170, 640);
+    g.control = NewCtrl(g.panel, CTRL_CHART, "", 10, 10);
+    SetCtrlAttribute(g.panel, g.control, ATTR_WIDTH, 620);
+    SetCtrlAttribute(g.panel, g.control, ATTR_HEIGHT, 150);
+    DisplayPanel(g.panel);
+    g.view = qobject_cast<QChartView*>(static_cast<QWidget*>(UI_WidgetOf(g.panel, g.control)));
+    ASSERT_NE(g.view, nullptr);
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Current (A)", "A"), 0);
+    ASSERT_EQ(UI_ChartAddSeries(g.panel, g.control, "Power (kW)", "kW"), 1);
+    std::vector<double> t, a, p;
+    for (int i = 0; i < 29; ++i) {
+        t.push_back(T0 + i);
+        a.push_back(36.2 + 0.4 * std::sin(i / 5.0));
+        p.push_back(-8.40 + 0.05 * std::cos(i / 4.0));
+    }
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 0, t.data(), a.data(), 29), 0);
+    ASSERT_EQ(UI_ChartAppend(g.panel, g.control, 1, t.data(), p.data(), 29), 0);
+    kavro_test::Pump(200);
+    int numeros = 0;
+    std::vector<std::string> cortados;
+    for (QGraphicsItem* item : g.view->scene()->items()) {
+        auto* texto = dynamic_cast<QGraphicsTextItem*>(item);
+        if (texto == nullptr || !texto->isVisible()) continue;
+        const QString s = texto->toPlainText();
+        if (s.contains("...") || s.contains(QChar(0x2026))) cortados.push_back(s.toStdString());
+        bool esNumero = false;
+        s.toDouble(&esNumero);
+        if (esNumero) ++numeros;
+    }
+    EXPECT_TRUE(cortados.empty()) << cortados.size() << " labels cut, e.g. " << cortados.front();
+    EXPECT_GE(numeros, 4) << "two value axes with at least two numbered ticks each";
+}
