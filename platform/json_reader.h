@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Type { Null, Bool, Number, String, Array, Object };
     Type type = Type::Null;
@@ -18,7 +20,7 @@ struct JsonValue {
     double number = 0.0;
     std::string text;                                        // String
     std::vector<JsonValue> items;                            // Array
-    std::vector<std::pair<std::string, JsonValue>> members;  // Object
+    std::vector<JsonMember> members;                         // Object
 
     bool isNumber() const { return type == Type::Number; }
     bool isString() const { return type == Type::String; }
@@ -35,6 +37,14 @@ struct JsonValue {
     std::string textOf(std::string_view key, const std::string& fallback = {}) const;
     // A member that is an array or object; an empty value when missing.
     const JsonValue& at(std::string_view key) const;
+};
+
+// An object's member: its key, then its value.
+struct JsonMember {
+    JsonMember() = default;
+    JsonMember(std::string key, JsonValue value) : first(std::move(key)), second(std::move(value)) {}
+    std::string first;
+    JsonValue second;
 };
 
 struct JsonError {
