@@ -194,7 +194,8 @@ std::string Pruv_TextoResumenBus(const ResumenBus& r, const TextosResumenBus& t)
     std::vector<std::vector<std::string>> filas{cabecera};
     for (const auto& [unidad, u] : r.unidades) {
         const FigurasTiempo f = Pruv_FigurasTiempo(u);
-        const auto ms = [&](double s) { return u.respuestas > 0 ? TextoMs(s) : std::string("-"); };
+        const bool respondio = u.respuestas > 0;
+        const auto ms = [respondio](double s) { return respondio ? TextoMs(s) : std::string("-"); };
         filas.push_back({std::to_string(unidad), std::to_string(u.pedidas), std::to_string(u.respuestas), ms(f.mediana),
                          ms(f.percentil95), ms(f.maximo), std::to_string(u.tiempos), std::to_string(u.crc),
                          std::to_string(u.excepciones), std::to_string(u.ajenas)});
