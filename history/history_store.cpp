@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "history/history_db.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -334,4 +336,11 @@ int Historial_Leer(Historial* h, int medidor, const char* magnitud, int circuito
     const std::int64_t minimo = std::max<std::int64_t>(1000, (hastaMs - desdeMs) / 4096);
     const int codigo = leerSorteando(h, serie, desdeMs, hastaMs, minimo, puntos, ilegibles);
     return codigo == SQLITE_DONE ? HISTORIAL_OK : fallo(h, HISTORIAL_ERROR_SQL);
+}
+
+sqlite3* Historial_Db(Historial* historial) { return historial != nullptr ? historial->db : nullptr; }
+
+int Historial_Fallo(Historial* historial, int codigo) {
+    if (historial == nullptr) return codigo;
+    return fallo(historial, codigo);
 }
