@@ -1,5 +1,8 @@
 #include "collect/collector.h"
 
+#include "collect/config_watch.h"
+#include "collect/counter_guard.h"
+
 #include <chrono>
 #include <algorithm>
 #include <deque>
@@ -51,7 +54,7 @@ bool Arrancar(const ConfiguracionColector& config, HiloEnlace& h, const EntornoC
               const std::shared_ptr<ColaLecturas>& cola) {
     auto latido = std::make_shared<Latido>();
     TrabajoEnlace t{h.enlace, config.reaperturaMinima, config.reaperturaMaxima, h.primerMedidor, entorno.fabrica, cola, latido,
-                    entorno.relojMs};
+                    entorno.relojMs, config.intervaloConfiguracion};
     try {
         h.hilo = std::thread(TrabajarEnlace, std::move(t));
     } catch (const std::system_error& error) {
@@ -175,6 +178,7 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
     Reloj::time_point proximaRetencion = inicio;
     long guardadas = 0, fallidas = 0, noGuardadas = 0;
     bool parando = false;
+    GuardaContadores guarda;  // over every meter's counters, by history id
     std::int64_t desfase = entorno.relojMs() - MonotonoMs();  // wall clock minus steady clock
     auto guardar = [&](LecturaMedidor& l) {
         HiloEnlace* de = nullptr;
@@ -185,6 +189,13 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
         // The endpoint and the broker show the meters of the configuration
         // in force; a meter a reload removed is only stored.
         l.medidor = de->indices[i];
+        // A configuration read with it, then counters lower than trusted
+        // withheld: what reaches the endpoint and the broker is guarded.
+        const std::string& nombreMedidor = de->enlace.medidores[i].nombre;
+        if (!l.configuracion.empty()) AnotarConfiguracion(h, de->ids[i], nombreMedidor, l.tiempoMs, l.configuracion, guarda);
+        std::vector<DecisionContador> decididos;
+        guarda.Revisar(de->ids[i], l.tiempoMs, l.muestras, decididos);
+        GuardarDecisiones(h, de->ids[i], nombreMedidor, decididos);
         if (l.medidor >= 0) {
             metricas.Anotar(l);
             if (mqtt) mqtt->Publicar(l);

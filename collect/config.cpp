@@ -186,6 +186,11 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
                 if (!Decimal(valor, 0.01, 86400, d)) return fallo("bad reconnect_max " + valor + " (seconds, 0.01-86400)");
                 c.reaperturaMaxima = d;
                 lineaReaperturaMaxima = numero;
+            } else if (clave == "config_interval") {
+                // Minutes; a fraction for tests and short commissioning runs.
+                if (!Decimal(valor, 0, 10080, d) || (d > 0 && d < 0.01))
+                    return fallo("bad config_interval " + valor + " (minutes, 0.01-10080; 0 never)");
+                c.intervaloConfiguracion = d * 60;
             } else {
                 return fallo("unknown key " + clave + " in [collector]");
             }

@@ -51,6 +51,9 @@ struct ConfiguracionColector {
     Nivel nivel = Nivel::Info;
     double reaperturaMinima = 1;     // s, first pause before reopening a failed link
     double reaperturaMaxima = 60;    // s, the pause doubles up to this
+    // config_interval (minutes in the file): how often each meter's
+    // configuration is read and compared with the last one stored.
+    double intervaloConfiguracion = 15 * 60;  // s; 0 never
     std::vector<EnlaceColector> enlaces;
 };
 

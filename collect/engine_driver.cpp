@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "collect/config_watch.h"
 #include "collect/link_driver.h"
 #include "collect/meter_reads.h"
 #include "link/engine.h"
@@ -22,7 +23,8 @@ int Transacciones(const std::string& bloque) {
         const char* bloque;
         int transacciones;
     };
-    static constexpr Par PARES[] = {{"measurements", 4}, {"energy", 2}, {"demand", 2}, {"temperature", 1}, {"maxmin", 6}, {"status", 2}};
+    static constexpr Par PARES[] = {{"measurements", 4}, {"energy", 2}, {"demand", 2}, {"temperature", 1}, {"maxmin", 6}, {"status", 2},
+                                    {BLOQUE_CONFIGURACION, TRANSACCIONES_CONFIGURACION}};
     for (const Par& p : PARES)
         if (bloque == p.bloque) return p.transacciones;
     return 6;
@@ -79,6 +81,13 @@ public:
              std::string& motivo) override {
         motor_.ajustes.identidad = static_cast<std::uint8_t>(unidad);
         const int r = LeerMedidor(bloques, motor_, muestras);
+        if (r < 0) motivo = TextoUltimoFallo(motor_);
+        return r;
+    }
+
+    int LeerConfiguracion(int unidad, std::string& detalle, std::string& motivo) override {
+        motor_.ajustes.identidad = static_cast<std::uint8_t>(unidad);
+        const int r = LeerConfiguracionMedidor(motor_, detalle);
         if (r < 0) motivo = TextoUltimoFallo(motor_);
         return r;
     }

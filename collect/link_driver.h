@@ -14,6 +14,9 @@
 
 namespace kavro::collect {
 
+// Not a block of the catalogue: what Plazo is asked for a configuration read.
+inline constexpr const char* BLOQUE_CONFIGURACION = "configuration";
+
 class ConductorEnlace {
 public:
     virtual ~ConductorEnlace() = default;
@@ -27,9 +30,17 @@ public:
     // Moves the reply times (s, from the request sent to its reply taken in)
     // of the transactions the last Leer had answered to the end of `tiempos`.
     virtual void TomarRespuestas(std::vector<double>& tiempos) { (void)tiempos; }
+    // Reads the meter's configuration at `unidad` on the open link as
+    // collect/config_watch.h's detail. 1, -1 with a one-line reason (the link
+    // may then be dead), or 0 when this driver reads none.
+    virtual int LeerConfiguracion(int unidad, std::string& detalle, std::string& motivo) {
+        (void)unidad, (void)detalle, (void)motivo;
+        return 0;
+    }
     virtual void Cerrar() = 0;
     // The longest one open or one meter's read can last while the link keeps
     // to its time-outs, in seconds: past it, the link's thread is hung.
+    // Plazo({BLOQUE_CONFIGURACION}) is the longest configuration read.
     virtual double Plazo(const std::vector<std::string>& bloques) const = 0;
 };
 

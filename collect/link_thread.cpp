@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "collect/config_watch.h"
 #include "collect/log.h"
 #include "collect/meter_backoff.h"
 #include "collect/meter_reads.h"
@@ -19,6 +20,12 @@ constexpr auto PASO = std::chrono::milliseconds(20);
 // The result stored for the reads of a link that could not be opened, or
 // whose driver failed: no answer from the meter.
 constexpr int SIN_ENLACE = MODBUS_SIN_RESPUESTA;
+// s before a failed configuration read is tried again (config_interval when shorter).
+constexpr double REINTENTO_CONFIGURACION_S = 60;
+// s between the read that finds a configuration changed and the one that
+// confirms it: well past the two requests of a rated-current write, even
+// with the serial line's retries.
+constexpr double CONFIRMAR_CONFIGURACION_S = 5;
 
 Reloj::duration Segundos(double s) { return std::chrono::duration_cast<Reloj::duration>(std::chrono::duration<double>(s)); }
 
@@ -42,13 +49,20 @@ void Rondas(TrabajoEnlace& t, ConductorEnlace& conductor) {
     const EnlaceColector& enlace = t.enlace;
     Latido& latido = *t.latido;
     const char* nombre = enlace.nombre.c_str();
-    latido.plazoMs = static_cast<std::int64_t>(conductor.Plazo(enlace.bloques) * 1000);
+    double plazo = conductor.Plazo(enlace.bloques);
+    if (t.intervaloConfiguracion > 0) plazo = std::max(plazo, conductor.Plazo({BLOQUE_CONFIGURACION}));
+    latido.plazoMs = static_cast<std::int64_t>(plazo * 1000);
     bool abierto = false;
     double pausa = 0;  // 0 while the link works
     Reloj::time_point proximoIntento = Reloj::now();
     const Reloj::duration intervalo = Segundos(enlace.intervalo);
     Reloj::time_point tick = Reloj::now();
     std::vector<PausaMedidor> pausas(enlace.medidores.size());
+    // Each meter's configuration is due from the start; its last good read's samples.
+    std::vector<Reloj::time_point> proximaConfiguracion(enlace.medidores.size(), Reloj::now());
+    std::vector<std::vector<MuestraHistorial>> previas(enlace.medidores.size());
+    std::vector<int> fallosConfiguracion(enlace.medidores.size(), 0);  // in a row
+    std::vector<std::string> configuraciones(enlace.medidores.size());  // each meter's last read here
 
     while (!latido.parar) {
         // One meter that is down is asked per round at most: the others that
@@ -111,6 +125,39 @@ void Rondas(TrabajoEnlace& t, ConductorEnlace& conductor) {
                            m.unidad, caidoDesde);
                     break;
                 }
+                if (l.resultado == 1 && t.intervaloConfiguracion > 0 &&
+                    (Reloj::now() >= proximaConfiguracion[i] || ContadorBajo(previas[i], l.muestras))) {
+                    Empezar(latido, l.medidor);
+                    const int r = conductor.LeerConfiguracion(m.unidad, l.configuracion, motivo);
+                    if (!Acabar(latido)) return;
+                    conductor.TomarRespuestas(l.respuestasS);
+                    if (r == 1 && !configuraciones[i].empty() && l.configuracion != configuraciones[i]) {
+                        // A change goes once a read CONFIRMAR_CONFIGURACION_S
+                        // later finds it the same: the rated currents are
+                        // written in two requests (digits, then places), and
+                        // a read between them shows a rating nobody set.
+                        configuraciones[i] = l.configuracion;
+                        l.configuracion.clear();
+                        proximaConfiguracion[i] = Reloj::now() + Segundos(CONFIRMAR_CONFIGURACION_S);
+                    } else if (r >= 0) {
+                        if (r == 1) configuraciones[i] = l.configuracion;
+                        proximaConfiguracion[i] = Reloj::now() + Segundos(t.intervaloConfiguracion);
+                        fallosConfiguracion[i] = 0;
+                    } else {
+                        // A meter that answers reads but not this one is not
+                        // asked every round: a minute at most between tries.
+                        const double espera = std::min(t.intervaloConfiguracion, REINTENTO_CONFIGURACION_S);
+                        proximaConfiguracion[i] = Reloj::now() + Segundos(espera);
+                        l.configuracion.clear();
+                        Anotar(fallosConfiguracion[i]++ == 0 ? Nivel::Aviso : Nivel::Depuracion,
+                               "link %s: meter %s (unit %d): configuration not read: %s; tried again in %g s", nombre,
+                               m.nombre.c_str(), m.unidad, motivo.c_str(), espera);
+                        conductor.Cerrar();
+                        abierto = false;
+                        if (pausa == 0) proximoIntento = Reloj::now();
+                    }
+                }
+                if (l.resultado == 1) previas[i] = l.muestras;
                 if (l.resultado < 0) {
                     // The failure may have left the link dead: it is opened afresh
                     // for the next meter, at once the first time.

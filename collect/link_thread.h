@@ -54,6 +54,7 @@ struct TrabajoEnlace {
     std::shared_ptr<ColaLecturas> cola;
     std::shared_ptr<Latido> latido;
     std::function<std::int64_t()> relojMs = AhoraMs;  // the wall clock each read is stamped with
+    double intervaloConfiguracion = 0;  // s between two reads of a meter's configuration; 0 never
 };
 
 // Reads the meters round after round until latido->parar is set, and hands
@@ -69,6 +70,16 @@ struct TrabajoEnlace {
 // pause that doubles from reconnect_min to reconnect_max. A driver that
 // throws ends the thread: the read under way is handed over as a gap and
 // latido->motivoFin says why.
+//
+// With intervaloConfiguracion, a meter's configuration is read after its
+// first good read, then after a good read once that long has passed, and at
+// once after a read in which a counter went down (collect/config_watch.h);
+// it goes with that read (LecturaMedidor::configuracion). One that differs
+// from the meter's last goes only once a read 5 s later finds it the same
+// (else that read waits for its own confirmation). A failed one is
+// logged (the first of a row as a warning), tried again a minute later (or
+// intervaloConfiguracion, when shorter), and has the link opened afresh as a
+// failed read does.
 void TrabajarEnlace(TrabajoEnlace t);
 
 // Steady-clock ms, as Latido holds them.

@@ -106,12 +106,18 @@ std::string Metricas::Texto() const {
         for (const Medidor& m : medidores_) {
             const auto v = m.valores.find(f.nombre);
             if (v == m.valores.end()) continue;
-            if (!alguno) Cabecera(s, metrica.c_str(), "gauge", f.descripcion);
+            const bool contador = EsContador(f);
+            if (!alguno) Cabecera(s, metrica.c_str(), contador ? "counter" : "gauge", f.descripcion);
             alguno = true;
+            // A counter's sample carries the read's start (ms) as its time: it
+            // is the meter's count at that moment, so rate() and increase()
+            // divide by the meter's time, not the scrapes'. Gauges carry none,
+            // so that Prometheus marks them stale as soon as they go.
+            const std::string tiempo = contador ? " " + std::to_string(m.ultimoMs) + "\n" : "\n";
             for (const auto& [circuito, valor] : v->second) {
                 s += metrica + "{" + etiquetas(m);
                 if (circuito > 0) s += ",circuit=\"" + std::to_string(circuito) + "\"";
-                s += "} " + Numero(valor) + "\n";
+                s += "} " + Numero(valor) + tiempo;
             }
         }
     }

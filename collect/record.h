@@ -21,6 +21,9 @@ struct LecturaMedidor {
     bool preguntado = true;
     double pausaS = 0;          // s before a meter that is down is asked again; 0 while it is up
     std::vector<double> respuestasS{};  // the reply time of each transaction answered, s
+    // The meter's configuration read with this read (collect/config_watch.h),
+    // "key=value;..."; empty when it was not read this time.
+    std::string configuracion{};
 };
 
 // The wall clock in ms since 1970-01-01 UTC, as records carry it.

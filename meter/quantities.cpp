@@ -84,10 +84,23 @@ int LeerBloque(const BloqueMedidor& b, Enlace& enlace, float* valores) {
     return -1;
 }
 
+bool EsContador(const Magnitud& m) {
+    // The two energy blocks of the register map: counters of every circuit.
+    static constexpr const char* CONTADORES[] = {MAGNITUD_ENERGIA, "energy2"};
+    if (m.calculo == Calculo::Suma) {
+        const Magnitud* de = BuscarMagnitud(m.de);
+        return de != nullptr && EsContador(*de);
+    }
+    for (const char* c : CONTADORES)
+        if (std::strcmp(m.nombre, c) == 0) return true;
+    return false;
+}
+
 std::string NombreMetrica(const Magnitud& m) {
     std::string n = std::string("kavro_") + m.nombre;
     const char* palabra = *m.uno ? m.uno : PalabraUnidad(m.unidad);
-    return *palabra ? n + "_" + palabra : n;
+    if (*palabra) n += std::string("_") + palabra;
+    return EsContador(m) ? n + "_total" : n;
 }
 
 }  // namespace kavro

@@ -160,9 +160,16 @@ float ValorMagnitud(const Magnitud& m, const float* valores, int circuito);
 // first failed operation (the array then holds what the operations left there).
 int LeerBloque(const BloqueMedidor& b, Enlace& enlace, float* valores);
 
-// The Prometheus metric: "kavro_" + name + the unit's word (kavro_current_amperes,
-// kavro_energy_kilowatt_hours), a state's meaning (kavro_output_1_closed), or
-// nothing for a value without a unit (kavro_demand).
+// Whether the quantity is one of the meter's energy counters: a value that
+// only rises while the meter counts, and falls only when it is reset, its
+// rating changed, or a read went wrong. A sum of counters is one too. This
+// list is the one place that says which quantities count.
+bool EsContador(const Magnitud& m);
+
+// The Prometheus metric: "kavro_" + name + the unit's word (kavro_current_amperes),
+// a state's meaning (kavro_output_1_closed), or nothing for a value without a
+// unit (kavro_demand); a counter ends in "_total" (kavro_energy_kilowatt_hours_total,
+// kavro_energy2_total), as Prometheus names counters.
 std::string NombreMetrica(const Magnitud& m);
 
 }  // namespace kavro

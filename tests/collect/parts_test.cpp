@@ -103,6 +103,8 @@ TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
         {base + "[link b]\ntcp = 10.0.0.1\n", "f.conf:6: link b has no meter = UNIT NAME"},
         {base + "[link a]\n", "f.conf:6: link a is named twice"},
         {"[collector]\nprometheus = example.org:80\n", "f.conf:2: bad prometheus example.org:80"},
+        {"[collector]\nconfig_interval = 0.001\n", "f.conf:2: bad config_interval 0.001 (minutes, 0.01-10080; 0 never)"},
+        {"[collector]\nconfig_interval = -1\n", "f.conf:2: bad config_interval -1"},
         {"[link a]\ntcp = 127.0.0.1\nmeter = 1 A\n", "f.conf: no history = FILE in [collector]"},
         {"[collector]\nhistory = h\n", "f.conf: no [link NAME] section"},
         {"history = h\n", "f.conf:1: history outside a section"},

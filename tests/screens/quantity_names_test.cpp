@@ -221,22 +221,26 @@ TEST_F(NombresDeMagnitudes, EveryOutputGivesTheCataloguesNamesAndUnits) {
     ASSERT_EQ(colector.Esperar(std::chrono::seconds(20)), 0) << colector.Errores();
     const Pares coleccion = Catalogo(kavro::SALIDA_COLECTOR);
 
-    // The metrics: kavro_NAME, then the unit's word or what a state's 1 means.
+    // The metrics: kavro_NAME, then the unit's word or what a state's 1
+    // means; a gauge, or for an energy counter a counter ending in _total.
     Pares deMetricas;
-    const std::regex tipo(R"(# TYPE (kavro_[a-z0-9_]+) gauge)");
+    const std::regex tipo(R"(# TYPE (kavro_[a-z0-9_]+) (gauge|counter))");
     std::set<std::string> nombresMetricas;
     for (auto i = std::sregex_iterator(metricas.begin(), metricas.end(), tipo); i != std::sregex_iterator(); ++i)
-        nombresMetricas.insert((*i)[1]);
+        nombresMetricas.insert((*i)[1].str() + " " + (*i)[2].str());
     for (const auto& [nombre, unidad] : coleccion) {
         const kavro::Magnitud* m = kavro::BuscarMagnitud(nombre);
         const std::string palabra = *m->uno ? m->uno : PalabraUnidad(unidad);
-        const std::string metrica = "kavro_" + nombre + (palabra.empty() ? "" : "_" + palabra);
+        const std::string metrica = "kavro_" + nombre + (palabra.empty() ? "" : "_" + palabra) +
+                                    (kavro::EsContador(*m) ? "_total counter" : " gauge");
         EXPECT_EQ(nombresMetricas.count(metrica), 1u) << metrica << "\n" << metricas;
         if (nombresMetricas.erase(metrica) == 1) deMetricas.insert({nombre, unidad});
     }
-    nombresMetricas.erase("kavro_meter_up");
-    nombresMetricas.erase("kavro_last_read_timestamp_seconds");
-    nombresMetricas.erase("kavro_meter_backoff_seconds");  // the collector's own, not a quantity
+    nombresMetricas.erase("kavro_meter_up gauge");
+    nombresMetricas.erase("kavro_last_read_timestamp_seconds gauge");
+    nombresMetricas.erase("kavro_meter_backoff_seconds gauge");  // the collector's own, not a quantity
+    for (const char* enlace : {"kavro_link_reads_total counter", "kavro_link_failures_total counter", "kavro_link_timeouts_total counter"})
+        nombresMetricas.erase(enlace);
     EXPECT_TRUE(nombresMetricas.empty()) << *nombresMetricas.begin();
     EXPECT_EQ(deMetricas, coleccion);
 
