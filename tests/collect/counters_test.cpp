@@ -4,12 +4,22 @@
 // circuits a change names; a real history file for the events.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "collect/collector.h"
 #include "collect/config_watch.h"
+#include "collect/link_driver.h"
+#include "collect/meter_reads.h"
 #include "collect/counter_guard.h"
 #include "history/history_events.h"
 #include "history/history_store.h"
@@ -206,6 +216,74 @@ TEST(ConfigWatch, ACounterBelowThePreviousReadCallsForTheConfiguration) {
     };
     for (const auto& c : casos) EXPECT_EQ(ContadorBajo(antes, c.ahora), c.bajo);
     EXPECT_FALSE(ContadorBajo({}, antes));
+}
+
+// What the link threads asked of the test's drivers.
+struct Pedidos {
+    std::atomic<int> lecturas{0}, configuraciones{0}, configuracionesTrasCaida{0};
+    std::atomic<bool> cayo{false};
+};
+
+// Link "failing" answers reads but never its configuration; link "falling"
+// answers both, and its energy counters fall on its tenth read.
+class ConductorConfiguracion : public ConductorEnlace {
+public:
+    ConductorConfiguracion(const EnlaceColector& e, std::shared_ptr<Pedidos> p) : falla_(e.nombre == "failing"), p_(std::move(p)) {}
+    int Abrir(int, std::string&) override { return 1; }
+    int Leer(int, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras, std::string&) override {
+        const std::size_t primera = muestras.size();
+        MuestrasHueco(bloques, 1, muestras);
+        const bool baja = !falla_ && ++lecturas_ >= 10;
+        for (std::size_t i = primera; i < muestras.size(); ++i) muestras[i].valor = baja ? 1 : 5000;
+        if (falla_) ++p_->lecturas;
+        if (baja && !p_->cayo.exchange(true)) enCaida_ = true;
+        return 1;
+    }
+    int LeerConfiguracion(int, std::string& detalle, std::string& motivo) override {
+        if (falla_) {
+            ++p_->configuraciones;
+            motivo = "exception 02";
+            return -1;
+        }
+        if (enCaida_) ++p_->configuracionesTrasCaida;
+        enCaida_ = false;
+        detalle = "rated_current.circuit_1=150.0";
+        return 1;
+    }
+    void Cerrar() override {}
+    double Plazo(const std::vector<std::string>&) const override { return 1; }
+
+private:
+    bool falla_;
+    std::shared_ptr<Pedidos> p_;
+    int lecturas_ = 0;
+    bool enCaida_ = false;
+};
+
+// A configuration read that fails is tried again after config_interval (here
+// 6 s, shorter than the minute it waits at most), not in every round; a
+// counter that falls has the configuration read with that very read.
+TEST(ConfigWatch, AFailedReadWaitsItsTurnAndAFallingCounterIsReadAtOnce) {
+    const fs::path dir = fs::temp_directory_path() / ("kavro-config-rounds-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string texto = "[collector]\nhistory = " + (dir / "h.sqlite").string() + "\nconfig_interval = 0.1\nlog_level = error\n";
+    for (const char* e : {"failing", "falling"})
+        texto += std::string("[link ") + e + "]\ntcp = 127.0.0.1:9\ninterval = 0.05\nread = energy\nmeter = 1 " + e + "\n";
+    ConfiguracionColector config;
+    std::string error;
+    ASSERT_EQ(AnalizarConfiguracion(texto, "rounds.conf", config, error), 1) << error;
+    auto pedidos = std::make_shared<Pedidos>();
+    volatile std::sig_atomic_t parar = 0;
+    ASSERT_EQ(Colectar(config, 1.5, &parar,
+                       [pedidos](const EnlaceColector& e) { return std::make_unique<ConductorConfiguracion>(e, pedidos); }),
+              0);
+    // One try over 1.5 s of reads every 0.05 s.
+    EXPECT_GE(pedidos->lecturas, 15);
+    EXPECT_EQ(pedidos->configuraciones, 1);
+    EXPECT_TRUE(pedidos->cayo);
+    EXPECT_EQ(pedidos->configuracionesTrasCaida, 1);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -80,9 +80,11 @@ struct Servido {
     }
 };
 
+// No configuration reads: these tests count the simulators' requests
+// (collect/config_watch.h has tests of its own).
 std::string Cabecera(int puertoMetricas) {
     return "[collector]\nhistory = history.sqlite\nprometheus = 127.0.0.1:" + std::to_string(puertoMetricas) +
-           "\nreconnect_min = 0.2\nreconnect_max = 0.4\n";
+           "\nreconnect_min = 0.2\nreconnect_max = 0.4\nconfig_interval = 0\n";
 }
 
 std::string Enlace(const std::string& nombre, const std::string& medio, double intervalo, int medidores) {
