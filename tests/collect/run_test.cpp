@@ -80,11 +80,9 @@ struct Servido {
     }
 };
 
-// No configuration reads: these tests count the simulators' requests
-// (collect/config_watch.h has tests of its own).
 std::string Cabecera(int puertoMetricas) {
     return "[collector]\nhistory = history.sqlite\nprometheus = 127.0.0.1:" + std::to_string(puertoMetricas) +
-           "\nreconnect_min = 0.2\nreconnect_max = 0.4\nconfig_interval = 0\n";
+           "\nreconnect_min = 0.2\nreconnect_max = 0.4\n";
 }
 
 std::string Enlace(const std::string& nombre, const std::string& medio, double intervalo, int medidores) {
@@ -242,7 +240,9 @@ TEST(Collector, StoppedOrSilentSimulatorIsAGapOnItsLinkOnly) {
     const int metricas = PuertoLibre();
     Colector c;
     const fs::path config = c.Config(
-        Cabecera(metricas) + "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) + "\ndiscovery = off\n" +
+        // No configuration reads: the silent gateway counts the requests.
+        Cabecera(metricas) + "config_interval = 0\n[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(broker.Puerto()) +
+        "\ndiscovery = off\n" +
         Enlace("mute", "tcp = 127.0.0.1:" + std::to_string(mudo.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
         Enlace("tcp", "tcp = 127.0.0.1:" + std::to_string(tcp.tcpPort()) + "\nframing = tcp", INTERVALO, 2) +
         Enlace("rtu", "tcp = 127.0.0.1:" + std::to_string(puertoRtu), INTERVALO, 2) +
