@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "history/history_store.h"
@@ -51,19 +52,20 @@ public:
     }
     // The times (ms) of every point of `campo` of the meter's circuit (0:
     // the meter's own line), with their values.
-    std::vector<std::pair<long long, double>> Puntos(const std::string& medidor, const std::string& campo, int circuito) {
+    std::vector<std::pair<long long, double>> Puntos(const std::string& medidor, const std::string& campo, int circuito,
+                                                     const std::string& base = "kavro") {
         const std::string donde = "meter='" + medidor + "'" + (circuito > 0 ? " AND circuit='" + std::to_string(circuito) + "'" : " AND circuit=''");
         std::string q = "SELECT " + campo + " FROM kavro WHERE " + donde;
         std::string codificada;
         for (char c : q) codificada += c == ' ' ? std::string("%20") : c == '\'' ? std::string("%27") : c == '=' ? std::string("%3D") : std::string(1, c);
-        const RespuestaPrueba r = PedirHttp(puerto_, "GET", "/query?db=kavro&epoch=ms&q=" + codificada);
+        const RespuestaPrueba r = PedirHttp(puerto_, "GET", "/query?db=" + base + "&epoch=ms&q=" + codificada);
         std::vector<std::pair<long long, double>> p;
         static const std::regex punto(R"(\[(\d+),([-0-9.eE+]+)\])");
         for (std::sregex_iterator i(r.cuerpo.begin(), r.cuerpo.end(), punto), fin; i != fin; ++i)
             p.emplace_back(std::stoll((*i)[1]), std::stod((*i)[2]));
         return p;
     }
-    bool CrearBase() { return PedirHttp(puerto_, "POST", "/query?q=CREATE+DATABASE+kavro").estado == 200; }
+    bool CrearBase(const std::string& base = "kavro") { return PedirHttp(puerto_, "POST", "/query?q=CREATE+DATABASE+" + base).estado == 200; }
     int Puerto() const { return puerto_; }
 
 private:
@@ -180,6 +182,17 @@ TEST(CollectInflux, TheBacklogOutlivesARestartOfTheCollector) {
     ASSERT_EQ(c.Esperar(std::chrono::seconds(30)), 0) << c.Errores();
     EXPECT_NE(c.Errores().find("left by an earlier run"), std::string::npos) << c.Errores();
     EXPECT_FALSE(fs::exists(c.Backlog()));
+    CadaLecturaUnaVez(db, c.Historial());
+
+    // The export gives the same points: written into a database of its own
+    // it matches, and written again into the collector's it adds nothing.
+    ProgramRun exportar("kavro-export-backfill");
+    ASSERT_EQ(exportar.Correr(KAVRO_COLLECT_PATH, {"export", "--history", c.Historial().string(), "--format", "line"}), 0) << exportar.Errores();
+    ASSERT_TRUE(db.CrearBase("backfill"));
+    for (const char* base : {"backfill", "kavro"})
+        ASSERT_EQ(PedirHttp(db.Puerto(), "POST", std::string("/write?db=") + base + "&precision=ms", exportar.Salida()).estado, 204) << base;
+    for (const auto& [medidor, campo, circuito] : {std::tuple{"Board A", "voltage", 0}, {"Board B", "current", 7}, {"Board A", "energy", 1}})
+        EXPECT_EQ(db.Puntos(medidor, campo, circuito, "backfill"), db.Puntos(medidor, campo, circuito)) << medidor << " " << campo;
     CadaLecturaUnaVez(db, c.Historial());
 }
 
