@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #endif
 
 #include "platform/paths.h"
@@ -43,7 +44,8 @@ bool SalidaExportar::Abrir() {
         std::snprintf(sufijo, sizeof sufijo, ".part-%08x", static_cast<unsigned>(azar()));
         temporal_ = ruta_ + sufijo;
 #ifdef _WIN32
-        f_ = _wfopen(RutaDeTexto(temporal_).c_str(), L"wbx");
+        const int fd = _wopen(RutaDeTexto(temporal_).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) f_ = _fdopen(fd, "wb");
 #else
         f_ = std::fopen(temporal_.c_str(), "wbx");
 #endif
