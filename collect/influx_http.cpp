@@ -1,6 +1,7 @@
 #include "collect/influx_http.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,21 @@ SocketHandle Conectar(const std::string& host, int puerto, Reloj::time_point lim
     return s;
 }
 
+// Whether the answer is all there by its own account (a server that keeps
+// the connection open despite Connection: close is not waited for): the
+// head ended, and a 204 or the body of its Content-Length in.
+bool Completa(const std::string& r) {
+    const auto fin = r.find("\r\n\r\n");
+    if (fin == std::string::npos || fin < 12) return false;
+    if (r.compare(9, 3, "204") == 0) return true;
+    std::string cabeza = r.substr(0, fin);
+    for (char& c : cabeza) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto cl = cabeza.find("\r\ncontent-length:");
+    if (cl == std::string::npos) return false;
+    const unsigned long largo = std::strtoul(cabeza.c_str() + cl + 17, nullptr, 10);
+    return r.size() - fin - 4 >= largo;
+}
+
 }  // namespace
 
 RespuestaHttpInflux PostInflux(const std::string& host, int puerto, const std::string& ruta, const std::string& token,
@@ -92,7 +108,7 @@ RespuestaHttpInflux PostInflux(const std::string& host, int puerto, const std::s
         const long n = Socket_Recibir(s, b, sizeof b, false);
         if (n > 0) {
             respuesta.append(b, static_cast<std::size_t>(n));
-            if (respuesta.size() > 65536) break;
+            if (respuesta.size() > 65536 || Completa(respuesta)) break;
             continue;
         }
         if (n == 0) break;

@@ -93,7 +93,7 @@ void SalidaInflux::Trabajar() {
         const std::string causa = r.estado == 0 ? r.motivo : "HTTP " + std::to_string(r.estado) + ": " + r.motivo;
         pausa = std::min(PAUSA_MAXIMA, std::max(PAUSA_MINIMA, pausa * 2));
         if (!fallando) {
-            Anotar(Nivel::Aviso, "influx %s: %s; the lines wait in %s, sent again from %lld s on", config_.url.c_str(), causa.c_str(),
+            Anotar(Nivel::Aviso, "influx %s: %s; the lines wait in %s, next try in %lld s", config_.url.c_str(), causa.c_str(),
                    ruta_.c_str(), static_cast<long long>(pausa.count() / 1000));
             caido = Reloj::now();
         } else {
