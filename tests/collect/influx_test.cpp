@@ -2,7 +2,8 @@
 // the test on a free loopback port with its files in a temporary folder: the
 // reads arrive with the times they are stored under; with the server stopped
 // for a while, and with the collector stopped while it was away, every read
-// still arrives once, from the backlog, and none twice.
+// still arrives once, from the backlog, and none twice; the export fills a
+// database with the same points; a reload turns the output on.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -77,8 +78,9 @@ public:
     Colector() : ProgramRun("kavro-collect-influx-test") {}
     fs::path Historial() const { return Dir() / "history.sqlite"; }
     fs::path Backlog() const { return Dir() / "history.sqlite.influx"; }
+    void Escribir(const std::string& config) const { std::ofstream(Dir() / "site.conf") << config; }
     bool Lanzar(const std::string& config, double duracion) {
-        std::ofstream(Dir() / "site.conf") << config;
+        Escribir(config);
         return ProgramRun::Lanzar(KAVRO_COLLECT_PATH, {"--duration", std::to_string(duracion), (Dir() / "site.conf").string()});
     }
 };
@@ -194,6 +196,34 @@ TEST(CollectInflux, TheBacklogOutlivesARestartOfTheCollector) {
     for (const auto& [medidor, campo, circuito] : {std::tuple{"Board A", "voltage", 0}, {"Board B", "current", 7}, {"Board A", "energy", 1}})
         EXPECT_EQ(db.Puntos(medidor, campo, circuito, "backfill"), db.Puntos(medidor, campo, circuito)) << medidor << " " << campo;
     CadaLecturaUnaVez(db, c.Historial());
+}
+
+TEST(CollectInflux, ASighupTurnsTheOutputOnWithoutARestart) {
+    NECESITA_INFLUXD();
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--unit", "1,2", "--frozen", "--set-float", "6=230.5"})) << sim.error();
+    Influxd db;
+    ASSERT_TRUE(db.Arrancar()) << db.Errores();
+    ASSERT_TRUE(db.CrearBase());
+    std::string sin = Configuracion(sim.tcpPort(), db.Puerto());
+    const auto a = sin.find("[influx]"), b = sin.find("[link");
+    sin.erase(a, b - a);
+    Colector c;
+    ASSERT_TRUE(c.Lanzar(sin, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(db.Puntos("Board A", "voltage", 0).empty());
+    c.Escribir(Configuracion(sim.tcpPort(), db.Puerto()));
+    c.Senal(SIGHUP);
+    ASSERT_EQ(c.Esperar(std::chrono::seconds(30)), 0) << c.Errores();
+    // The reads stored from the reload on are there, with the times they were stored under.
+    const std::vector<long long> guardadas = Guardadas(c.Historial(), "Board A", "voltage", 0);
+    const std::set<long long> todas(guardadas.begin(), guardadas.end());
+    const auto puntos = db.Puntos("Board A", "voltage", 0);
+    EXPECT_GE(puntos.size(), 4u) << c.Errores();
+    EXPECT_LT(puntos.size(), guardadas.size());
+    for (const auto& [t, v] : puntos) EXPECT_TRUE(todas.count(t)) << t;
+    ASSERT_FALSE(puntos.empty());
+    EXPECT_EQ(puntos.back().first, guardadas.back());
 }
 
 }  // namespace
