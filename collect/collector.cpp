@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "collect/link_thread.h"
+#include "collect/influx_output.h"
 #include "collect/log.h"
 #include "collect/meter_reads.h"
 #include "collect/serial_line.h"
@@ -173,6 +174,8 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
         Anotar(Nivel::Error, "%s", errorMqtt.c_str());
         salida = 1;
     }
+    // Every stored read also goes to InfluxDB, on the output's own thread.
+    std::unique_ptr<SalidaInflux> influx = SalidaInflux::Crear(config->influx, config->historial);
 
     const Reloj::time_point inicio = Reloj::now();
     Reloj::time_point proximaRetencion = inicio;
@@ -201,8 +204,11 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
             if (mqtt) mqtt->Publicar(l);
         }
         if (l.resultado < 0) ++fallidas;
-        if (Historial_Escribir(h, de->ids[i], l.tiempoMs, l.muestras.data(), static_cast<int>(l.muestras.size())) == HISTORIAL_OK) {
+        std::int64_t guardadaMs = l.tiempoMs;
+        if (Historial_Escribir(h, de->ids[i], l.tiempoMs, l.muestras.data(), static_cast<int>(l.muestras.size()), &guardadaMs) ==
+            HISTORIAL_OK) {
             ++guardadas;
+            if (influx) influx->Entregar(de->enlace.medidores[i].nombre, guardadaMs, l.muestras);
         } else {
             // Nothing of the read is stored (the write is one transaction);
             // the next read is written on its own.
@@ -299,12 +305,17 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
             for (std::size_t i = 0; i < e.medidores.size(); ++i) x->indices.push_back(indice++);
         }
         mqtt.reset();
+        const InfluxColector anteriorInflux = config->influx;
         actual = std::make_unique<ConfiguracionColector>(std::move(nueva));
         config = actual.get();
         FijarNivelRegistro(config->nivel);
         metricas.Reconfigurar(*config);
         mqtt = PublicadorMqtt::Crear(*config, errorMqtt);
         if (!config->mqtt.host.empty() && !mqtt) Anotar(Nivel::Error, "%s", errorMqtt.c_str());
+        if (!(config->influx == anteriorInflux)) {
+            influx.reset();
+            influx = SalidaInflux::Crear(config->influx, config->historial);
+        }
         Anotar(Nivel::Info, "reload: %zu links go on, %zu stop after their read in flight, %zu start",
                config->enlaces.size() - nuevos, detenidos, nuevos);
     };
@@ -426,6 +437,7 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
     }
     servidor.reset();
     mqtt.reset();
+    influx.reset();
     Historial_Cerrar(h);
     if (noGuardadas > 0)
         Anotar(Nivel::Info, "stopped: %ld reads stored, %ld of them failed, %ld not stored (history write failed)",

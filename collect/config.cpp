@@ -115,7 +115,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
     std::istringstream in(texto);
     std::string linea;
     int numero = 0;
-    enum { Ninguna, Colector, Mqtt, Enlace } seccion = Ninguna;
+    enum { Ninguna, Colector, Mqtt, Influx, Enlace } seccion = Ninguna;
     std::vector<Seccion> secciones;
     std::set<std::string> nombresMedidor, nombresEnlace;
     int lineaReaperturaMinima = 0, lineaReaperturaMaxima = 0;
@@ -136,6 +136,8 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
                 seccion = Colector;
             } else if (cabecera == "mqtt") {
                 seccion = Mqtt;
+            } else if (cabecera == "influx") {
+                seccion = Influx;
             } else if (cabecera.rfind("link", 0) == 0 && cabecera.size() > 4 && (cabecera[4] == ' ' || cabecera[4] == '\t')) {
                 const std::string n = Recortar(cabecera.substr(4));
                 if (!nombresEnlace.insert(n).second) return fallo("link " + n + " is named twice");
@@ -144,7 +146,7 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
                 secciones.back().enlace.nombre = n;
                 secciones.back().linea = numero;
             } else {
-                return fallo("unknown section [" + cabecera + "] ([collector], [mqtt] or [link NAME])");
+                return fallo("unknown section [" + cabecera + "] ([collector], [mqtt], [influx] or [link NAME])");
             }
             continue;
         }
@@ -219,6 +221,13 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             } else return fallo("unknown key " + clave + " in [mqtt]");
             continue;
         }
+        if (seccion == Influx) {
+            std::string motivo;
+            const int r = AnalizarClaveInflux(clave, valor, c.influx, motivo);
+            if (r < 0) return fallo(motivo);
+            if (r == 0) return fallo("unknown key " + clave + " in [influx]");
+            continue;
+        }
         Seccion& s = secciones.back();
         EnlaceColector& e = s.enlace;
         TextosEnlace& t = s.textos;
@@ -279,6 +288,10 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
     }
     if (c.mqtt.clave.empty()) {
         if (const char* clave = std::getenv("KAVRO_MQTT_PASSWORD")) c.mqtt.clave = clave;
+    }
+    if (CompletarInflux(c.influx, error) != 1) {
+        error = nombre + ": " + error;
+        return -1;
     }
     if (secciones.empty()) {
         error = nombre + ": no [link NAME] section";

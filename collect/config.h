@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/influx_config.h"
 #include "link/link_description.h"
 
 namespace kavro::collect {
@@ -48,6 +49,7 @@ struct ConfiguracionColector {
     std::string prometheusHost;
     int prometheusPuerto = 0;
     MqttColector mqtt;
+    InfluxColector influx;           // [influx]: line protocol to InfluxDB; off without a url
     Nivel nivel = Nivel::Info;
     double reaperturaMinima = 1;     // s, first pause before reopening a failed link
     double reaperturaMaxima = 60;    // s, the pause doubles up to this

@@ -8,6 +8,7 @@
 
 #include "collect/collector.h"
 #include "collect/config.h"
+#include "collect/export_command.h"
 #include "collect/log.h"
 #include "collect/stop_request.h"
 #include "platform/arguments.h"
@@ -32,6 +33,7 @@ int AlLog(int tipo, const char* titulo, const char* mensaje) {
 
 const char* const AYUDA =
     "Usage: kavro-collect [--check] [--duration SECONDS] CONFIG\n"
+    "       kavro-collect export --history FILE ... (see kavro-collect export --help)\n"
     "Reads the meters that CONFIG names, link by link, into a history file\n"
     "(SQLite) and, when configured, a Prometheus metrics endpoint; the format of\n"
     "CONFIG is described in the manual page (man kavro-collect) and in collect.md\n"
@@ -49,6 +51,8 @@ const char* const AYUDA =
 int main(int argc, char* argv[]) {
     using namespace kavro::collect;
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // `export` writes what a history file holds (collect/export_command.h).
+    if (!args.empty() && args[0] == "export") return OrdenExportar({args.begin() + 1, args.end()});
     const LineaDeOrdenes linea = Pruv_PartirArgumentos(args, {{"--check", false}, {"--duration", true}, {"--help", false}, {"--version", false}});
     if (Pruv_TieneOpcion(linea, "--help")) {
         std::fputs(AYUDA, stdout);

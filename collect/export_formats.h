@@ -1,0 +1,43 @@
+// The formats of kavro-collect export (collect/export_command.h), each
+// written from an open history file over a span of time to an export's
+// output: 1, or -1 with the reason in `motivo`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collect/export_sink.h"
+#include "history/history_store.h"
+
+namespace kavro::collect {
+
+struct PeticionExportar {
+    Historial* historial = nullptr;
+    std::vector<MedidorHistorial> medidores;  // the meters asked for
+    std::int64_t desdeMs = 0;                 // included
+    std::int64_t hastaMs = INT64_MAX;         // not included
+};
+
+// Line protocol as the collector's InfluxDB output sends it
+// (collect/influx_line.h): every read, meter after meter, in time order.
+int ExportarLineas(const PeticionExportar& p, SalidaExportar& salida, std::string& motivo);
+
+// Home Assistant's long-term statistics of the energy counters, for its
+// statistics import tools: "statistic_id,unit,start,state,sum", one row per
+// counter and hour that holds a read:
+//   statistic_id  kavro:METER_QUANTITY_CIRCUIT (METER as on MQTT, '-' as '_'),
+//                 an external statistic
+//   unit          the catalogue's unit (kWh; none for the second counter)
+//   start         the hour, in UTC: dd.mm.yyyy HH:MM
+//   state         the counter's last value in that hour
+//   sum           what the counter went up from its first read in the span
+//                 to that value, worked out in decimal from the values as
+//                 shown (exact to 1e-6); a counter that went down was reset
+//                 and counts up again from 0
+int ExportarEstadisticasHa(const PeticionExportar& p, SalidaExportar& salida, std::string& motivo);
+
+// The statistic's id of one counter of one meter.
+std::string IdEstadisticaHa(const std::string& medidor, const std::string& magnitud, int circuito);
+
+}  // namespace kavro::collect

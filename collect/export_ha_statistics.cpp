@@ -1,0 +1,152 @@
+// kavro-collect export --format ha-statistics.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+#include "collect/config.h"
+#include "collect/export_formats.h"
+#include "meter/quantities.h"
+
+namespace kavro::collect {
+namespace {
+
+constexpr std::int64_t HORA_MS = 3600 * 1000;
+// A counter's series is read in spans of this long: 30 days of a read every
+// 10 s is 260 000 points, a few MB.
+constexpr std::int64_t TRAMO_MS = 30LL * 24 * HORA_MS;
+// Values in millionths: a counter of ten million kWh still fits many times over.
+constexpr std::int64_t MILLONESIMAS = 1000000;
+
+// The value as the other outputs show it, a single-precision float in its
+// shortest decimal form ("1234.6", not 1234.59997558...), in millionths.
+std::int64_t Millonesimas(double valor, std::string& texto) {
+    char b[64];
+    const auto [fin, ec] = std::to_chars(b, b + sizeof b, static_cast<float>(valor), std::chars_format::fixed);
+    texto.assign(b, ec == std::errc() ? fin : b);
+    // Whole and fraction parts of the decimal text; past six places rounded.
+    const std::string_view t = texto;
+    const bool negativo = !t.empty() && t[0] == '-';
+    const auto punto = t.find('.');
+    std::int64_t entero = 0, fraccion = 0;
+    const std::string_view e = t.substr(negativo ? 1 : 0, punto == std::string_view::npos ? std::string_view::npos : punto - (negativo ? 1 : 0));
+    std::from_chars(e.data(), e.data() + e.size(), entero);
+    if (punto != std::string_view::npos) {
+        std::string f(t.substr(punto + 1));
+        const bool arriba = f.size() > 6 && f[6] >= '5';
+        f.resize(6, '0');
+        std::from_chars(f.data(), f.data() + f.size(), fraccion);
+        if (arriba) ++fraccion;
+    }
+    const std::int64_t r = entero * MILLONESIMAS + fraccion;
+    return negativo ? -r : r;
+}
+
+std::string Decimal(std::int64_t millonesimas) {
+    const bool negativo = millonesimas < 0;
+    const std::uint64_t v = negativo ? 0 - static_cast<std::uint64_t>(millonesimas) : static_cast<std::uint64_t>(millonesimas);
+    std::string r = (negativo ? "-" : "") + std::to_string(v / MILLONESIMAS);
+    std::uint64_t f = v % MILLONESIMAS;
+    if (f != 0) {
+        char b[8];
+        std::snprintf(b, sizeof b, "%06llu", static_cast<unsigned long long>(f));
+        std::string s = b;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        r += "." + s;
+    }
+    return r;
+}
+
+// "18.12.2026 04:00" for the hour starting at `ms`, in UTC.
+std::string Hora(std::int64_t ms) {
+    const std::int64_t dias = (ms >= 0 ? ms : ms - 86399999) / 86400000;
+    const int horas = static_cast<int>((ms - dias * 86400000) / HORA_MS);
+    // Civil date of a day count (Howard Hinnant's days_from_civil, inverted).
+    const std::int64_t z = dias + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char b[40];
+    std::snprintf(b, sizeof b, "%02d.%02d.%04lld %02d:00", d, m, y, horas);
+    return b;
+}
+
+std::int64_t InicioHora(std::int64_t ms) { return (ms >= 0 ? ms : ms - HORA_MS + 1) / HORA_MS * HORA_MS; }
+
+}  // namespace
+
+std::string IdEstadisticaHa(const std::string& medidor, const std::string& magnitud, int circuito) {
+    std::string id = "kavro:" + TemaMedidor(medidor) + "_" + magnitud;
+    if (circuito > 0) id += "_" + std::to_string(circuito);
+    for (char& c : id)
+        if (c == '-') c = '_';
+    return id;
+}
+
+int ExportarEstadisticasHa(const PeticionExportar& p, SalidaExportar& salida, std::string& motivo) {
+    if (!salida.Escribir("statistic_id,unit,start,state,sum\n")) {
+        motivo = salida.Motivo();
+        return -1;
+    }
+    for (const MedidorHistorial& medidor : p.medidores) {
+        std::int64_t primero = 0, ultimo = 0;
+        if (Historial_Periodo(p.historial, medidor.id, &primero, &ultimo) != HISTORIAL_OK) {
+            motivo = Historial_UltimoError(p.historial);
+            return -1;
+        }
+        if (primero == 0 && ultimo == 0) continue;
+        const std::int64_t desde = std::max(p.desdeMs, primero);
+        const std::int64_t hasta = std::min(p.hastaMs, ultimo + 1);
+        for (const Magnitud& m : MAGNITUDES) {
+            if ((m.salidas & SALIDA_COLECTOR) == 0 || std::string_view(m.claseEstado) != "total_increasing") continue;
+            for (int circuito = m.porCircuito ? 1 : 0; circuito <= (m.porCircuito ? CIRCUITOS : 0); ++circuito) {
+                const std::string id = IdEstadisticaHa(medidor.nombre, m.nombre, circuito);
+                const std::string unidad = m.unidad;
+                bool hay = false;
+                std::int64_t anterior = 0, suma = 0, hora = 0;
+                std::string estado, texto, filas;
+                auto cerrar = [&] {
+                    if (hay) filas += id + "," + unidad + "," + Hora(hora) + "," + estado + "," + Decimal(suma) + "\n";
+                };
+                std::vector<PuntoHistorial> puntos;
+                for (std::int64_t t = desde; t < hasta; t += TRAMO_MS) {
+                    puntos.clear();
+                    if (Historial_Leer(p.historial, medidor.id, m.nombre, circuito, t, std::min(hasta, t + TRAMO_MS) - 1, &puntos) !=
+                        HISTORIAL_OK) {
+                        motivo = Historial_UltimoError(p.historial);
+                        return -1;
+                    }
+                    for (const PuntoHistorial& x : puntos) {
+                        if (x.hueco || !std::isfinite(x.valor)) continue;
+                        const std::int64_t v = Millonesimas(x.valor, texto);
+                        if (hay && InicioHora(x.tiempoMs) != hora) cerrar();
+                        if (hay) suma += v >= anterior ? v - anterior : v;
+                        hay = true;
+                        anterior = v;
+                        hora = InicioHora(x.tiempoMs);
+                        estado = Decimal(v);
+                    }
+                    if (!salida.Escribir(filas)) {
+                        motivo = salida.Motivo();
+                        return -1;
+                    }
+                    filas.clear();
+                }
+                cerrar();
+                if (!salida.Escribir(filas)) {
+                    motivo = salida.Motivo();
+                    return -1;
+                }
+            }
+        }
+    }
+    return 1;
+}
+
+}  // namespace kavro::collect
