@@ -6,6 +6,7 @@
 
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/ui_chart_view.h"
 
 namespace {
 PopupHookPtr popupHook = nullptr;

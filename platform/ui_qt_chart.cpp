@@ -38,6 +38,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ui_chart_view.h"
 #include "platform/ui_qt_internal.h"
 #include "platform/whole_file.h"
 
@@ -53,8 +54,7 @@ QColor colourOf(int index) {
 
 class ChartView : public QChartView {
 public:
-    ChartView(QWidget* parent, int panel, int control)
-        : QChartView(new QChart, parent), panel_(panel), control_(control) {
+    explicit ChartView(QWidget* parent) : QChartView(new QChart, parent) {
         setRenderHint(QPainter::Antialiasing, false);
         setMouseTracking(true);
         QChart* c = chart();
@@ -84,7 +84,7 @@ public:
         notify_.setInterval(60);
         QObject::connect(&notify_, &QTimer::timeout, this, [this] {
             ensureBuilt();
-            deliverCtrl(panel_, control_, EVENT_COMMIT);
+            if (panel_ > 0) deliverCtrl(panel_, control_, EVENT_COMMIT);
         });
         // The points are reduced to the plot's width: a new width needs a new
         // drawing, any other change of the plot area only moves it. (Setting
@@ -180,6 +180,10 @@ public:
     }
 
     void setCaption(const QString& caption) { caption_ = caption; }
+
+    // The handles the operator's changes are committed to; every function of
+    // the interface reaching the chart names them.
+    void bind(int panel, int control) { panel_ = panel, control_ = control; }
 
     bool setVisibleSeries(int index, bool visible) {
         if (index < 0 || index >= static_cast<int>(series_.size())) return false;
@@ -750,13 +754,15 @@ private:
 
 ChartView* chartOf(int panel, int control) {
     Control* c = findControl(panel, control);
-    if (c == nullptr || c->kind != Kind::Chart) return nullptr;
-    return static_cast<ChartView*>(c->body.data());
+    if (c == nullptr || c->kind != Kind::Chart || !c->body) return nullptr;
+    auto* view = static_cast<ChartView*>(c->body.data());
+    view->bind(panel, control);
+    return view;
 }
 
 }  // namespace
 
-QWidget* makeChart(QWidget* parent, int panel, int control) { return new ChartView(parent, panel, control); }
+QWidget* makeChart(QWidget* parent) { return new ChartView(parent); }
 
 }  // namespace uiqt
 

@@ -228,8 +228,8 @@ void placeLabel(Control& control);
 QString locateFile(const QString& name);
 
 // ---- Charts (ui_qt_chart.cpp) ----
-// The body of a "chart" control; the operator's changes commit (panel, control).
-QWidget* makeChart(QWidget* parent, int panel, int control);
+// The body of a "chart" control.
+QWidget* makeChart(QWidget* parent);
 
 // ---- Text boxes and lists (ui_qt_text_box.cpp, ui_qt_list.cpp) ----
 QWidget* makeTextBox(QWidget* parent, int maxLines);

@@ -659,7 +659,7 @@ bool createControl(Panel& panel, const QJsonObject& spec, QString& error) {
     }
     case Kind::Table: c.body = makeTable(parent, c, spec); break;
     case Kind::Chart:
-        c.body = makeChart(parent, handle, id);
+        c.body = makeChart(parent);
         outsideLabel = false;
         break;
     case Kind::TextBox: c.body = makeTextBox(parent, intOf(spec, "max_lines", 0)); break;

@@ -3,6 +3,7 @@
 // answer as a chart without those abilities would: every series is shown,
 // and asking for the rest fails (negative), which the callers treat as
 // "not available here". The series' data stay in ui_win32_chart.cpp.
+#include "platform/ui_chart_view.h"
 #include "platform/ui_win32_internal.h"
 
 using namespace uiwin;

@@ -15,6 +15,7 @@
 #include "lang/labels.h"
 #include "lang/language_file.h"
 #include "lang/text_table.h"
+#include "lang/text_table_trends.h"
 #include "link/link_settings.h"
 #include "link/link_state.h"
 #include "meter/measurements.h"
@@ -22,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/typed_number.h"
 #include "platform/ui.h"
+#include "platform/ui_chart_view.h"
 #include "screens/navigation.h"
 #include "screens/status_line.h"
 #include "screens/trends_export.h"
@@ -29,6 +31,11 @@
 #include "screens/trends_tables.h"
 
 int Panel_Tendencias = 0;
+ControlesTendencias Controles_Tendencias;
+
+int Tendencias_Grafico(int panel, int control, int event, void* datos, int dato1, int dato2);
+int Tendencias_Paso(int panel, int control, int event, void* datos, int dato1, int dato2);
+int Tendencias_ZoomValores(int panel, int control, int event, void* datos, int dato1, int dato2);
 
 namespace {
 
@@ -127,7 +134,7 @@ void mostrarEstadisticas(int panel) {
     // Rows are replaced in place while the series stay the same: the
     // operator's selection and scroll position stay too.
     if (filasEstadisticas != series.size()) {
-        ClearListCtrl(panel, TENDENCIAS_ESTADISTICAS);
+        ClearListCtrl(panel, Controles_Tendencias.estadisticas);
         filasEstadisticas = 0;
     }
     for (std::size_t k = 0; k < series.size(); ++k) {
@@ -135,9 +142,9 @@ void mostrarEstadisticas(int panel) {
         punteros.clear();
         for (const std::string& c : celdas) punteros.push_back(c.c_str());
         if (k < filasEstadisticas)
-            UI_ListSetRow(panel, TENDENCIAS_ESTADISTICAS, static_cast<int>(k), punteros.data(), static_cast<int>(punteros.size()));
+            UI_ListSetRow(panel, Controles_Tendencias.estadisticas, static_cast<int>(k), punteros.data(), static_cast<int>(punteros.size()));
         else
-            UI_ListAddRow(panel, TENDENCIAS_ESTADISTICAS, punteros.data(), static_cast<int>(punteros.size()));
+            UI_ListAddRow(panel, Controles_Tendencias.estadisticas, punteros.data(), static_cast<int>(punteros.size()));
     }
     filasEstadisticas = series.size();
 }
@@ -145,9 +152,9 @@ void mostrarEstadisticas(int panel) {
 // The energy used per period of the chosen step by each energy series shown.
 void mostrarConsumo(int panel) {
     ticksDesdeConsumo = 0;
-    ClearListCtrl(panel, TENDENCIAS_CONSUMO);
+    ClearListCtrl(panel, Controles_Tendencias.consumo);
     int paso = CONSUMO_DIA;
-    GetCtrlVal(panel, TENDENCIAS_PASO, &paso);
+    GetCtrlVal(panel, Controles_Tendencias.paso, &paso);
     std::int64_t desde = consumoDesdeMs, hasta = consumoHastaMs;
     if (desde == 0 && hasta == 0)  // live: the reads taken
         for (const SerieTendencia& s : series)
@@ -162,7 +169,7 @@ void mostrarConsumo(int panel) {
         const std::vector<std::string> celdas = CeldasConsumo(f, p, sep, etiqueta);
         std::vector<const char*> punteros;
         for (const std::string& c : celdas) punteros.push_back(c.c_str());
-        UI_ListAddRow(panel, TENDENCIAS_CONSUMO, punteros.data(), static_cast<int>(punteros.size()));
+        UI_ListAddRow(panel, Controles_Tendencias.consumo, punteros.data(), static_cast<int>(punteros.size()));
     }
 }
 
@@ -183,20 +190,52 @@ void marcarEventos(int panel) {
     UI_ChartSetMarks(panel, TENDENCIAS_GRAFICO, tiempos.data(), punteros.data(), static_cast<int>(punteros.size()));
 }
 
-// The tables' headings and the step chooser in the operator's language.
-void ponerTextosDeTablas(int panel) {
+// The controls beside the chart, in the operator's language: the window
+// grows to the right by a column for the tables, and the value zoom buttons
+// go along the bottom between the exports and Close.
+void agregarTablas(int panel) {
+    constexpr int ANCHO_COLUMNA = 350;
+    int ancho = 0, izquierda = 0;
+    GetPanelAttribute(panel, ATTR_WIDTH, &ancho);
+    SetPanelAttribute(panel, ATTR_WIDTH, ancho + ANCHO_COLUMNA);
+    GetCtrlAttribute(panel, TENDENCIAS_CERRAR, ATTR_LEFT, &izquierda);
+    SetCtrlAttribute(panel, TENDENCIAS_CERRAR, ATTR_LEFT, izquierda + ANCHO_COLUMNA);
+    ControlesTendencias& c = Controles_Tendencias;
+    auto lugar = [panel](int control, int ancho_, int alto) {
+        SetCtrlAttribute(panel, control, ATTR_WIDTH, ancho_);
+        SetCtrlAttribute(panel, control, ATTR_HEIGHT, alto);
+    };
+    c.estadisticas = NewCtrl(panel, CTRL_LIST, "", 10, ancho);
+    lugar(c.estadisticas, ANCHO_COLUMNA - 12, 236);
+    c.paso = NewCtrl(panel, CTRL_RING, TextoEntrada(TXT_TENDENCIAS_CONSUMO_POR).c_str(), 272, ancho);
+    lugar(c.paso, 160, 26);
+    c.consumo = NewCtrl(panel, CTRL_LIST, "", 306, ancho);
+    lugar(c.consumo, ANCHO_COLUMNA - 12, 274);
+    const struct {
+        int* control;
+        int entrada, izquierda, ancho;
+    } botones[] = {{&c.valoresMas, TXT_TENDENCIAS_VALORES_MAS, 540, 100},
+                   {&c.valoresMenos, TXT_TENDENCIAS_VALORES_MENOS, 648, 100},
+                   {&c.ajustarValores, TXT_TENDENCIAS_AJUSTAR_VALORES, 756, 140}};
+    for (const auto& b : botones) {
+        *b.control = NewCtrl(panel, CTRL_COMMAND_BUTTON, TextoEntrada(b.entrada).c_str(), 594, b.izquierda);
+        lugar(*b.control, b.ancho, 32);
+        InstallCtrlCallback(panel, *b.control, Tendencias_ZoomValores, nullptr);
+    }
+    InstallCtrlCallback(panel, c.paso, Tendencias_Paso, nullptr);
+    InstallCtrlCallback(panel, TENDENCIAS_GRAFICO, Tendencias_Grafico, nullptr);
+
     const std::string e[] = {TextoEntrada(TXT_TENDENCIAS_SERIE), TextoEntrada(TXT_TENDENCIAS_MINIMO),
                              TextoEntrada(TXT_TENDENCIAS_MAXIMO), TextoEntrada(TXT_TENDENCIAS_MEDIA)};
     const char* estadisticas[] = {e[0].c_str(), e[1].c_str(), e[2].c_str(), e[3].c_str()};
-    UI_ListSetColumns(panel, TENDENCIAS_ESTADISTICAS, estadisticas, 4);
-    const std::string c[] = {TextoEntrada(TXT_TENDENCIAS_PERIODO), TextoEntrada(TXT_TENDENCIAS_CIRCUITO), "kWh",
+    UI_ListSetColumns(panel, c.estadisticas, estadisticas, 4);
+    const std::string t[] = {TextoEntrada(TXT_TENDENCIAS_PERIODO), TextoEntrada(TXT_TENDENCIAS_CIRCUITO), "kWh",
                              TextoEntrada(TXT_TENDENCIAS_COBERTURA), TextoEntrada(TXT_TENDENCIAS_NOTAS)};
-    const char* consumo[] = {c[0].c_str(), c[1].c_str(), c[2].c_str(), c[3].c_str(), c[4].c_str()};
-    UI_ListSetColumns(panel, TENDENCIAS_CONSUMO, consumo, 5);
-    ClearListCtrl(panel, TENDENCIAS_PASO);
+    const char* consumo[] = {t[0].c_str(), t[1].c_str(), t[2].c_str(), t[3].c_str(), t[4].c_str()};
+    UI_ListSetColumns(panel, c.consumo, consumo, 5);
     for (int paso : {CONSUMO_DIA, CONSUMO_SEMANA, CONSUMO_MES})
-        InsertListItem(panel, TENDENCIAS_PASO, -1, TextoEntrada(TXT_TENDENCIAS_DIA + paso).c_str(), paso);
-    SetCtrlVal(panel, TENDENCIAS_PASO, CONSUMO_DIA);
+        InsertListItem(panel, c.paso, -1, TextoEntrada(TXT_TENDENCIAS_DIA + paso).c_str(), paso);
+    SetCtrlVal(panel, c.paso, static_cast<int>(CONSUMO_DIA));
 }
 
 void avisarEleccion() { MessagePopup("Error", TextoEntrada(TXT_ELEGIR_MAGNITUD).c_str()); }
@@ -319,7 +358,7 @@ void KAVRO_TENDENCIAS(int, int, void*, int) {
     Panel_Tendencias = panel;
     LineaDeEstado_Agregar(panel, LINEA_SONDEO_CONTINUO);
     KAVRO_Poner_Etiquetas_TENDENCIAS(panel, etiqueta);
-    ponerTextosDeTablas(panel);
+    agregarTablas(panel);
     filasEstadisticas = 0;
     leerEleccion(panel, &eleccion);
     ajustarIntervalo(panel);
@@ -520,6 +559,7 @@ int KAVRO_Terminar_Tendencias(int panel, int, int event, void*, int, int) {
     series.clear();
     eventos.clear();
     origen.clear();
+    Controles_Tendencias = ControlesTendencias{};
     return 0;
 }
 UI_CALLBACK(KAVRO_Terminar_Tendencias);
@@ -540,7 +580,8 @@ UI_CALLBACK(Tendencias_Paso);
 // Value zoom: in, out, or back to fitting the values shown.
 int Tendencias_ZoomValores(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    const double factor = control == TENDENCIAS_VALORES_MAS ? 0.8 : control == TENDENCIAS_VALORES_MENOS ? 1.25 : 0.0;
+    const ControlesTendencias& c = Controles_Tendencias;
+    const double factor = control == c.valoresMas ? 0.8 : control == c.valoresMenos ? 1.25 : 0.0;
     UI_ChartZoomValues(panel, TENDENCIAS_GRAFICO, factor);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "lang/text_table.h"
+#include "lang/text_table_trends.h"
 #include "meter/quantities.h"
 #include "platform/local_time.h"
 #include "platform/typed_number.h"

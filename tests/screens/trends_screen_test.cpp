@@ -34,6 +34,7 @@
 #include "meter/quantities.h"
 #include "kavro_uir.h"
 #include "lang/text_table.h"
+#include "lang/text_table_trends.h"
 #include "link/engine.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
@@ -510,14 +511,14 @@ TEST_F(Tendencias, TheTableGivesEachSeriesMinMaxAndMeanOfTheSpanShownAsZoomChang
     TypeText(tend, TENDENCIAS_CIRCUITOS, "2");
     Click(tend, TENDENCIAS_MOSTRAR);
     // The whole period: 99 values, the failed read left out of the mean.
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 1, 0), "Series");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 1, 1), "Voltage (V)");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 2, 1), "200.0");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 3, 1), "299.0");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 4, 1), "249.5");  // (4950 - 4) / 99 + 200
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 1, 2), "Current 2 (A)");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 2, 2), "0.10");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 3, 2), "10.00");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 0), "Series");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 1), "Voltage (V)");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 2, 1), "200.0");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), "299.0");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 4, 1), "249.5");  // (4950 - 4) / 99 + 200
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 2), "Current 2 (A)");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 2, 2), "0.10");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 2), "10.00");
 
     // Two turns of the wheel in time over the middle of the plot: the table
     // follows the narrower span.
@@ -536,10 +537,10 @@ TEST_F(Tendencias, TheTableGivesEachSeriesMinMaxAndMeanOfTheSpanShownAsZoomChang
     std::snprintf(minimo, sizeof minimo, "%.1f", 200.0 + primera);
     std::snprintf(maximo, sizeof maximo, "%.1f", 200.0 + ultima);
     std::snprintf(media, sizeof media, "%.1f", 200.0 + (primera + ultima) / 2.0);
-    ASSERT_TRUE(PumpUntil([&] { return Celda(tend, TENDENCIAS_ESTADISTICAS, 2, 1) == minimo; }))
-        << Celda(tend, TENDENCIAS_ESTADISTICAS, 2, 1) << " shown, " << minimo << " in the span";
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 3, 1), maximo);
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 4, 1), media);
+    ASSERT_TRUE(PumpUntil([&] { return Celda(tend, Controles_Tendencias.estadisticas, 2, 1) == minimo; }))
+        << Celda(tend, Controles_Tendencias.estadisticas, 2, 1) << " shown, " << minimo << " in the span";
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), maximo);
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 4, 1), media);
 
     // Value zoom: a step in narrows the voltage axis about its middle; Fit
     // values puts it back.
@@ -548,10 +549,10 @@ TEST_F(Tendencias, TheTableGivesEachSeriesMinMaxAndMeanOfTheSpanShownAsZoomChang
         return qobject_cast<QValueAxis*>(vista->chart()->axes(Qt::Vertical).at(0));
     };
     const double ancho = ejeDeTension()->max() - ejeDeTension()->min();
-    Click(tend, TENDENCIAS_VALORES_MAS);
-    Click(tend, TENDENCIAS_VALORES_MAS);
+    Click(tend, Controles_Tendencias.valoresMas);
+    Click(tend, Controles_Tendencias.valoresMas);
     EXPECT_LT(ejeDeTension()->max() - ejeDeTension()->min(), ancho * 0.8);
-    Click(tend, TENDENCIAS_AJUSTAR_VALORES);
+    Click(tend, Controles_Tendencias.ajustarValores);
     EXPECT_DOUBLE_EQ(ejeDeTension()->max() - ejeDeTension()->min(), ancho);
 }
 
@@ -615,25 +616,25 @@ TEST_F(Tendencias, TheConsumptionTableGivesKwhCoverageAndNotesOfAGapAndAResetWit
     TypeText(tend, TENDENCIAS_CIRCUITOS, "1");
     Click(tend, TENDENCIAS_MOSTRAR);
 
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 3, 0), "kWh");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 4, 0), "Abdeckung");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 1, 1), "2026-03-02");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 2, 1), "1");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 3, 1), "144,000");  // the six hours unread count too
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 4, 1), "75,0 %");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 5, 1), "Lesungen fehlen, Konfigurations\xe4nderung");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 1, 2), "2026-03-03");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 3, 2), "143,000");  // 72 up to the reset, 71 from zero to 23:50
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 4, 2), "100,0 %");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 5, 2), "Z\xe4hlerereignis");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 1, 3), "") << "two days, two rows";
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 0), "kWh");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 4, 0), "Abdeckung");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 1), "2026-03-02");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 2, 1), "1");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 1), "144,000");  // the six hours unread count too
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 4, 1), "75,0 %");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 5, 1), "Lesungen fehlen, Konfigurations\xe4nderung");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 2), "2026-03-03");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 2), "143,000");  // 72 up to the reset, 71 from zero to 23:50
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 4, 2), "100,0 %");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 5, 2), "Z\xe4hlerereignis");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 3), "") << "two days, two rows";
     // The window's own table of the span in German too.
-    EXPECT_EQ(Celda(tend, TENDENCIAS_ESTADISTICAS, 3, 1), "716,000");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), "716,000");
 
     // Per month: one period, both days.
-    kavro_test::ChooseRingValue(tend, TENDENCIAS_PASO, CONSUMO_MES);
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 1, 1), "2026-03");
-    EXPECT_EQ(Celda(tend, TENDENCIAS_CONSUMO, 3, 1), "287,000");
+    kavro_test::ChooseRingValue(tend, Controles_Tendencias.paso, CONSUMO_MES);
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 1), "2026-03");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 1), "287,000");
 
     // The events are marked on the time axis and listed in the CSV export.
     const QList<qint64> marcas = Vista(tend)->property("marks").value<QList<qint64>>();
