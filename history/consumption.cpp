@@ -156,8 +156,10 @@ std::vector<ConsumoDePeriodo> ConsumoDeContador(const std::vector<PuntoHistorial
     std::int64_t tBase = 0;        // and when it was read
     std::int64_t tUltima = 0;      // the last good read, the low ones left out included
     bool falloDesdeUltima = false; // a failed read since then
-    for (const PuntoHistorial& p : puntos) {
-        if (p.hueco || std::isnan(p.valor)) {
+    auto bueno = [](const PuntoHistorial& p) { return !p.hueco && !std::isnan(p.valor); };
+    for (std::size_t k = 0; k < puntos.size(); ++k) {
+        const PuntoHistorial& p = puntos[k];
+        if (!bueno(p)) {
             falloDesdeUltima = true;
             continue;
         }
@@ -173,10 +175,17 @@ std::vector<ConsumoDePeriodo> ConsumoDeContador(const std::vector<PuntoHistorial
             base = p.valor, tBase = p.tiempoMs;
             continue;
         }
-        // Went down: a reset when an event says so (the counter started from
-        // zero at the event), otherwise a value left out.
+        // Went down. When the next good read is back at or above the last
+        // value counted, this one was a glitch (recorded or not) and is left
+        // out; otherwise a reset when an event says so (the counter started
+        // from zero at the event), else a value left out.
+        std::size_t siguiente = k + 1;
+        while (siguiente < puntos.size() && !bueno(puntos[siguiente])) ++siguiente;
+        const bool vuelve = siguiente < puntos.size() && puntos[siguiente].valor >= base;
         const auto r = std::lower_bound(reinicios.begin(), reinicios.end(), tBase);
-        if (r != reinicios.end() && *r <= p.tiempoMs) {
+        const bool evento = r != reinicios.end() && *r <= p.tiempoMs;
+        if (vuelve && evento) continue;
+        if (evento) {
             repartir(*r, p.tiempoMs, p.valor, false);
             base = p.valor, tBase = p.tiempoMs;
         } else if (ConsumoDePeriodo* c = periodoDe(p.tiempoMs)) {

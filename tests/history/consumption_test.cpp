@@ -119,7 +119,13 @@ TEST(ConsumoDeContador, IncreasesAreSharedSoPeriodsAddUpAndDropsNeverCountNegati
     Caso glitch{"drop with no event", Contador(LUNES, LUNES + 2 * DIA, paso, 100, 1), {}, 24, 24, CONSUMO_NOTA_BAJADA,
                 0, 1.0};
     glitch.puntos[10].valor = 5;
-    for (const Caso* c : {&estable, &hueco, &fallo, &reinicio, &glitch}) {
+    // The same glitch recorded as a counter event: the next read is back
+    // above the last good value, so it was no reset and nothing counts twice.
+    Caso glitchConEvento = glitch;
+    glitchConEvento.caso = "drop at an event, then back";
+    glitchConEvento.reinicios = {glitch.puntos[10].tiempoMs};
+    glitchConEvento.notas0 = 0;
+    for (const Caso* c : {&estable, &hueco, &fallo, &reinicio, &glitch, &glitchConEvento}) {
         const std::vector<ConsumoDePeriodo> r = ConsumoDeContador(c->puntos, c->reinicios, dias, 0);
         ASSERT_EQ(r.size(), 2u) << c->caso;
         EXPECT_NEAR(r[0].kwh, c->kwh0, 1e-6) << c->caso;
