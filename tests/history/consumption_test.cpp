@@ -33,8 +33,10 @@ public:
         tzset();
     }
     ~ZonaHoraria() {
-        if (habia_) setenv("TZ", antes_.c_str(), 1);
-        else unsetenv("TZ");
+        if (habia_)
+            setenv("TZ", antes_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -78,7 +80,9 @@ TEST(PeriodosDeConsumo, CalendarPeriodsInLocalTimeAndUtc) {
         EXPECT_EQ(p.back().hastaMs, c.hasta) << c.caso;
         for (std::size_t i = 0; i < p.size(); ++i) {
             EXPECT_EQ(p[i].hastaMs - p[i].desdeMs, c.largos[i]) << c.caso << " period " << i;
-            if (i > 0) EXPECT_EQ(p[i].desdeMs, p[i - 1].hastaMs) << c.caso;
+            if (i > 0) {
+                EXPECT_EQ(p[i].desdeMs, p[i - 1].hastaMs) << c.caso;
+            }
         }
     }
     // The 23-hour day starts at its local midnight.

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "history/consumption.h"
 #include "history/history_events.h"
 #include "history/history_store.h"
 #include "lang/language_file.h"
@@ -40,6 +41,7 @@
 #include "link/link_settings.h"
 #include "link/timing.h"
 #include "platform/ui.h"
+#include "platform/ui_chart_view.h"
 #include "screens/energy_screen.h"
 #include "screens/trends_screen.h"
 #include "tests/support/damaged_history.h"
