@@ -517,7 +517,7 @@ TEST_F(Tendencias, TheTableGivesEachSeriesMinMaxAndMeanOfTheSpanShownAsZoomChang
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 1), "Voltage (V)");
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 2, 1), "200.0");
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), "299.0");
-    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 4, 1), "249.5");  // (4950 - 4) / 99 + 200
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 4, 1), "250.0");  // (24950 - 204) / 99 = 249.96
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 2), "Current 2 (A)");
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 2, 2), "0.10");
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 2), "10.00");
