@@ -194,7 +194,7 @@ void marcarEventos(int panel) {
 // grows to the right by a column for the tables, and the value zoom buttons
 // go along the bottom between the exports and Close.
 void agregarTablas(int panel) {
-    constexpr int ANCHO_COLUMNA = 350;
+    constexpr int ANCHO_COLUMNA = 460;
     int ancho = 0, izquierda = 0;
     GetPanelAttribute(panel, ATTR_WIDTH, &ancho);
     SetPanelAttribute(panel, ATTR_WIDTH, ancho + ANCHO_COLUMNA);

@@ -633,6 +633,12 @@ TEST_F(Tendencias, TheConsumptionTableGivesKwhCoverageAndNotesOfAGapAndAResetWit
     // The window's own table of the span in German too.
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), "716,000");
 
+    // docs/trends/trends-tables.png
+    if (const char* foto = std::getenv("KAVRO_TRENDS_SCREENSHOT")) {
+        kavro_test::Pump(300);  // the chart laid out at its size
+        kavro_test::Widget(tend, 0)->grab().save(foto);
+    }
+
     // Per month: one period, both days.
     kavro_test::ChooseRingValue(tend, Controles_Tendencias.paso, CONSUMO_MES);
     EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 1), "2026-03");
@@ -653,7 +659,6 @@ TEST_F(Tendencias, TheConsumptionTableGivesKwhCoverageAndNotesOfAGapAndAResetWit
         if (l.find(",\"counter: energy 1: 716 -> 0\"") != std::string::npos) ++conEvento;
     }
     EXPECT_EQ(conEvento, 2);
-    if (const char* foto = std::getenv("KAVRO_TRENDS_SCREENSHOT")) kavro_test::Widget(tend, 0)->grab().save(foto);
     Pruv_GuardarIdioma(2);
 }
 
