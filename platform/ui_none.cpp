@@ -6,6 +6,7 @@
 
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/ui_chart_view.h"
 
 namespace {
 PopupHookPtr popupHook = nullptr;
@@ -140,6 +141,10 @@ int UI_ChartSetTimeRange(int, int, double, double) { return -1; }
 int UI_ChartGetTimeRange(int, int, double*, double*) { return -1; }
 int UI_ChartSetCaption(int, int, const char*) { return -1; }
 int UI_ChartExportPng(int, int, const char*) { return -1; }
+int UI_ChartSetSeriesVisible(int, int, int, int) { return -1; }
+int UI_ChartGetSeriesVisible(int, int, int, int*) { return -1; }
+int UI_ChartZoomValues(int, int, double) { return -1; }
+int UI_ChartSetMarks(int, int, const double*, const char* const*, int) { return -1; }
 int FileSelectPopup(const char*, const char*, const char*, int, char*, std::size_t) { return -1; }
 void UI_SetFileSelectHook(FileSelectHookPtr) {}
 int UI_GetShownValue(int, int, char*, std::size_t) { return -1; }

@@ -9,8 +9,11 @@
 //
 // What is drawn is also kept on the view as properties, for tests:
 // "series_N_runs" (a list of QPolygonF, x in ms since 1970, y the value),
-// "series_N_dots" (a QPolygonF: values with a gap on both sides) and
-// "rebuilds" (how many times the drawing was worked out).
+// "series_N_dots" (a QPolygonF: values with a gap on both sides),
+// "series_N_colour" (its line's QColor), "series_N_visible" (bool),
+// "value_zoom" (1: the values fit), "marks" (QList<qint64>, ms since 1970,
+// with "mark_labels", a QStringList) and "rebuilds" (how many times the
+// drawing was worked out).
 #include <QBuffer>
 #include <QChart>
 #include <QGraphicsItem>
@@ -35,6 +38,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ui_chart_view.h"
 #include "platform/ui_qt_internal.h"
 #include "platform/whole_file.h"
 
@@ -74,6 +78,14 @@ public:
         refresh_.setSingleShot(true);
         refresh_.setInterval(0);
         QObject::connect(&refresh_, &QTimer::timeout, this, [this] { rebuild(); });
+        // The operator's changes reach the callback once they settle (a drag
+        // moves the span many times a second).
+        notify_.setSingleShot(true);
+        notify_.setInterval(60);
+        QObject::connect(&notify_, &QTimer::timeout, this, [this] {
+            ensureBuilt();
+            if (panel_ > 0) deliverCtrl(panel_, control_, EVENT_COMMIT);
+        });
         // The points are reduced to the plot's width: a new width needs a new
         // drawing, any other change of the plot area only moves it. (Setting
         // the axes changes their labels and so the layout: answering every
@@ -97,6 +109,8 @@ public:
         series_.clear();
         for (auto& a : axes_) chart()->removeAxis(a.axis), delete a.axis;
         axes_.clear();
+        marks_.clear();
+        publishMarks();
         follow_ = true;
         cursor_->hide();
         layoutLegend();
@@ -113,6 +127,9 @@ public:
         s.legend = new QLineSeries;
         s.legend->setPen(QPen(s.colour, 1.5));
         s.legend->setName(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
+        const int k = static_cast<int>(series_.size());
+        setProperty(QString("series_%1_colour").arg(k).toUtf8().constData(), s.colour);
+        setProperty(QString("series_%1_visible").arg(k).toUtf8().constData(), true);
         chart()->addSeries(s.legend);
         s.legend->attachAxis(time_);
         s.legend->attachAxis(s.axis);
@@ -164,6 +181,38 @@ public:
 
     void setCaption(const QString& caption) { caption_ = caption; }
 
+    // The handles the operator's changes are committed to; every function of
+    // the interface reaching the chart names them.
+    void bind(int panel, int control) { panel_ = panel, control_ = control; }
+
+    bool setVisibleSeries(int index, bool visible) {
+        if (index < 0 || index >= static_cast<int>(series_.size())) return false;
+        Serie& s = series_[static_cast<std::size_t>(index)];
+        if (s.hidden == !visible) return true;
+        s.hidden = !visible;
+        setProperty(QString("series_%1_visible").arg(index).toUtf8().constData(), visible);
+        if (legend_ != nullptr) legend_->update();
+        changed();
+        return true;
+    }
+
+    int visibleSeries(int index) const {
+        if (index < 0 || index >= static_cast<int>(series_.size())) return -1;
+        return series_[static_cast<std::size_t>(index)].hidden ? 0 : 1;
+    }
+
+    void zoomValues(double factor) {
+        valueZoom_ = factor > 0 ? std::clamp(valueZoom_ * factor, 1e-6, 1e6) : 1.0;
+        setProperty("value_zoom", valueZoom_);
+        changed();
+    }
+
+    void setMarks(std::vector<std::pair<double, QString>> marks) {
+        marks_ = std::move(marks);
+        publishMarks();
+        lines_->moved();
+    }
+
     bool exportPng(const QString& file) {
         ensureBuilt();
         const bool cursorShown = cursor_->isVisible();
@@ -192,6 +241,12 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override {
         ensureBuilt();
+        operatorChanged();
+        if ((event->modifiers() & Qt::ControlModifier) != 0) {
+            zoomValues(event->angleDelta().y() > 0 ? 0.8 : 1.25);
+            event->accept();
+            return;
+        }
         const double at = timeAt(event->position().x());
         const double factor = event->angleDelta().y() > 0 ? 0.8 : 1.25;
         const double from = at - (at - shownFrom_) * factor;
@@ -201,6 +256,10 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && legendClick(event->position())) {
+            event->accept();
+            return;
+        }
         if (event->button() == Qt::LeftButton) {
             ensureBuilt();
             dragging_ = true;
@@ -217,6 +276,7 @@ protected:
             const double width = std::max(1.0, chart()->plotArea().width());
             const double shift = (event->position().x() - dragX_) / width * (dragTo_ - dragFrom_);
             setRange(dragFrom_ - shift, dragTo_ - shift);
+            operatorChanged();
         }
         showValuesAt(event->position());
         event->accept();
@@ -231,13 +291,23 @@ protected:
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
+        // A double click on the legend is two clicks on a name, not a reset.
+        if (legendArea().contains(event->position())) {
+            legendClick(event->position());
+            event->accept();
+            return;
+        }
+        zoomValues(0);
         setRange(0, 0);
+        operatorChanged();
         event->accept();
     }
 
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Home) {
+            zoomValues(0);
             setRange(0, 0);
+            operatorChanged();
             return;
         }
         QChartView::keyPressEvent(event);
@@ -267,6 +337,7 @@ private:
         QLineSeries* legend = nullptr;
         std::vector<QPolygonF> runs;  // drawn: pieces of the line between gaps (ms, value)
         QPolygonF dots;               // drawn: values with a gap on both sides
+        bool hidden = false;          // hidden from the legend: not drawn, not in its axis' range
     };
     struct Eje {
         QString unit;
@@ -392,7 +463,10 @@ private:
         std::map<QValueAxis*, Limites> limits;
         std::vector<std::vector<QPointF>> runs;
         for (Serie& s : series_) {
-            reduce(s, from, to, columns, &runs);
+            if (s.hidden)
+                runs.clear();
+            else
+                reduce(s, from, to, columns, &runs);
             s.runs.clear();
             s.dots.clear();
             Limites& l = limits[s.axis];
@@ -423,7 +497,12 @@ private:
         for (Eje& a : axes_) {
             Limites l = limits[a.axis];
             if (!(l.lo <= l.hi)) l.lo = 0, l.hi = 1;
-            const double pad = l.hi > l.lo ? (l.hi - l.lo) * 0.05 : std::max(1.0, std::fabs(l.hi) * 0.05);
+            double pad = l.hi > l.lo ? (l.hi - l.lo) * 0.05 : std::max(1.0, std::fabs(l.hi) * 0.05);
+            if (valueZoom_ != 1.0) {
+                // Zoomed: the fitted range narrowed or widened about its middle.
+                const double middle = (l.lo + l.hi) / 2, half = ((l.hi - l.lo) / 2 + pad) * valueZoom_;
+                l.lo = middle - half, l.hi = middle + half, pad = 0;
+            }
             if (a.lo == l.lo - pad && a.hi == l.hi + pad && a.ticks == valueTicks) continue;
             a.lo = l.lo - pad, a.hi = l.hi + pad, a.ticks = valueTicks;
             RoundRange(a.axis, a.lo, a.hi, valueTicks);
@@ -464,6 +543,15 @@ private:
                 for (const QPointF& q : s.dots) p->drawEllipse(aPixel(q), 2.5, 2.5);
                 p->setBrush(Qt::NoBrush);
             }
+            // Marked moments: a dashed line across the plot, its label at the top.
+            QPen dashed(view_->chart()->legend()->labelColor(), 1, Qt::DashLine);
+            for (const auto& [t, label] : view_->marks_) {
+                if (t < view_->shownFrom_ || t > view_->shownTo_) continue;
+                const double x = area.left() + (t * 1000.0 - x0) / dx * area.width();
+                p->setPen(dashed);
+                p->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+                p->drawText(QPointF(x + 3, area.top() + QFontMetricsF(p->font()).ascent() + 2), label);
+            }
             p->restore();
         }
 
@@ -490,13 +578,25 @@ private:
                 const QRectF cell(area_.left() + column * columnWidth_, area_.top() + row * lineHeight_, columnWidth_,
                                   lineHeight_);
                 const double y = cell.center().y();
-                p->setPen(QPen(s.colour, 2));
+                // A hidden series' name is grey, its sample line a thin grey one.
+                const QColor grey = view_->palette().color(QPalette::Disabled, QPalette::Text);
+                p->setPen(QPen(s.hidden ? grey : s.colour, s.hidden ? 1 : 2));
                 p->drawLine(QPointF(cell.left() + 2, y), QPointF(cell.left() + 16, y));
-                p->setPen(view_->chart()->legend()->labelColor());
+                p->setPen(s.hidden ? grey : view_->chart()->legend()->labelColor());
                 p->drawText(cell.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, s.legend->name());
             }
             p->restore();
         }
+
+        // The series whose name is at a point of the view, or -1.
+        int seriesAt(const QPointF& at) const {
+            if (!area_.contains(at) || columnWidth_ <= 0 || lineHeight_ <= 0) return -1;
+            const int column = static_cast<int>((at.x() - area_.left()) / columnWidth_);
+            const int row = static_cast<int>((at.y() - area_.top()) / lineHeight_);
+            const int index = row * columns_ + column;
+            return column < columns_ && index < static_cast<int>(view_->series_.size()) ? index : -1;
+        }
+        QRectF area() const { return area_; }
 
     private:
         ChartView* view_;
@@ -504,6 +604,27 @@ private:
         int columns_ = 1;
         double columnWidth_ = 0, lineHeight_ = 0;
     };
+
+    QRectF legendArea() const { return legend_ != nullptr ? legend_->area() : QRectF(); }
+
+    // A click on a series' name hides or shows it; false when the click is elsewhere.
+    bool legendClick(const QPointF& at) {
+        const int k = legend_ != nullptr ? legend_->seriesAt(at) : -1;
+        if (k < 0) return false;
+        setVisibleSeries(k, series_[static_cast<std::size_t>(k)].hidden);
+        operatorChanged();
+        return true;
+    }
+
+    void operatorChanged() { notify_.start(); }
+
+    void publishMarks() {
+        QList<qint64> times;
+        QStringList labels;
+        for (const auto& [t, label] : marks_) times << static_cast<qint64>(std::llround(t * 1000.0)), labels << label;
+        setProperty("marks", QVariant::fromValue(times));
+        setProperty("mark_labels", labels);
+    }
 
     // Makes room below the plot for every series' name, as many rows as
     // the view's width needs. Recorded on the view for tests: "legend_names"
@@ -618,6 +739,10 @@ private:
     Leyenda* legend_ = nullptr;
     QString caption_;
     QTimer refresh_;
+    QTimer notify_;
+    int panel_ = 0, control_ = 0;
+    double valueZoom_ = 1.0;
+    std::vector<std::pair<double, QString>> marks_;  // seconds since 1970, label
     int rebuilds_ = 0;
     int builtColumns_ = 0;
     bool follow_ = true;
@@ -629,8 +754,10 @@ private:
 
 ChartView* chartOf(int panel, int control) {
     Control* c = findControl(panel, control);
-    if (c == nullptr || c->kind != Kind::Chart) return nullptr;
-    return static_cast<ChartView*>(c->body.data());
+    if (c == nullptr || c->kind != Kind::Chart || !c->body) return nullptr;
+    auto* view = static_cast<ChartView*>(c->body.data());
+    view->bind(panel, control);
+    return view;
 }
 
 }  // namespace
@@ -692,4 +819,35 @@ int UI_ChartExportPng(int panel, int control, const char* fileName) {
     auto* chart = chartOf(panel, control);
     if (chart == nullptr || fileName == nullptr) return -1;
     return chart->exportPng(QFile::decodeName(fileName)) ? 0 : -2;
+}
+
+int UI_ChartSetSeriesVisible(int panel, int control, int series, int visible) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr) return -1;
+    return chart->setVisibleSeries(series, visible != 0) ? 0 : -1;
+}
+
+int UI_ChartGetSeriesVisible(int panel, int control, int series, int* visible) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr || visible == nullptr) return -1;
+    const int v = chart->visibleSeries(series);
+    if (v < 0) return -1;
+    *visible = v;
+    return 0;
+}
+
+int UI_ChartZoomValues(int panel, int control, double factor) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr || factor < 0 || std::isnan(factor)) return -1;
+    chart->zoomValues(factor);
+    return 0;
+}
+
+int UI_ChartSetMarks(int panel, int control, const double* times, const char* const* labels, int count) {
+    auto* chart = chartOf(panel, control);
+    if (chart == nullptr || count < 0 || (count > 0 && (times == nullptr || labels == nullptr))) return -1;
+    std::vector<std::pair<double, QString>> marks;
+    for (int i = 0; i < count; ++i) marks.emplace_back(times[i], uiqt::fromCp1252(labels[i] != nullptr ? labels[i] : ""));
+    chart->setMarks(std::move(marks));
+    return 0;
 }

@@ -8,22 +8,34 @@
 #include <string>
 #include <vector>
 
+#include "history/consumption.h"
+#include "history/history_events.h"
 #include "history/history_store.h"
 #include "kavro_uir.h"
 #include "lang/labels.h"
+#include "lang/language_file.h"
 #include "lang/text_table.h"
+#include "lang/text_table_trends.h"
 #include "link/link_settings.h"
 #include "link/link_state.h"
 #include "meter/measurements.h"
 #include "meter/register_map.h"
 #include "platform/text.h"
+#include "platform/typed_number.h"
 #include "platform/ui.h"
+#include "platform/ui_chart_view.h"
 #include "screens/navigation.h"
 #include "screens/status_line.h"
 #include "screens/trends_export.h"
 #include "screens/trends_series.h"
+#include "screens/trends_tables.h"
 
 int Panel_Tendencias = 0;
+ControlesTendencias Controles_Tendencias;
+
+int Tendencias_Grafico(int panel, int control, int event, void* datos, int dato1, int dato2);
+int Tendencias_Paso(int panel, int control, int event, void* datos, int dato1, int dato2);
+int Tendencias_ZoomValores(int panel, int control, int event, void* datos, int dato1, int dato2);
 
 namespace {
 
@@ -37,6 +49,13 @@ constexpr double VENTANA_EN_VIVO = 86400.0;
 constexpr double TANDA_OLVIDO = 3600.0;
 Historial* historial = nullptr;
 std::vector<MedidorHistorial> medidoresDelHistorial;
+std::vector<EventoHistorial> eventos;  // of the period shown: marked on the chart, listed in the CSV
+// The span the consumption table covers: the period shown, or the live reads.
+std::int64_t consumoDesdeMs = 0, consumoHastaMs = 0;
+int ticksDesdeConsumo = 0;
+std::size_t filasEstadisticas = 0;  // rows the table of the span shown holds
+// Live, the consumption table is worked out again every so many reads.
+constexpr int TICKS_POR_CONSUMO = 30;
 
 double ahora() {
     using namespace std::chrono;
@@ -76,6 +95,8 @@ void ajustarIntervalo(int panel) {
 // Starts the chart over with the series of the present choice.
 void empezarSeries(int panel) {
     series = SeriesDeEleccion(eleccion, etiqueta);
+    eventos.clear();
+    consumoDesdeMs = consumoHastaMs = 0;
     UI_ChartClear(panel, TENDENCIAS_GRAFICO);
     for (const SerieTendencia& s : series)
         UI_ChartAddSeries(panel, TENDENCIAS_GRAFICO, s.nombre.c_str(), s.unidad.c_str());
@@ -94,6 +115,127 @@ void olvidarAntesDe(int panel, double tiempo) {
         s.valores.erase(s.valores.begin(), s.valores.begin() + n);
     }
     UI_ChartDropBefore(panel, TENDENCIAS_GRAFICO, tiempo);
+}
+
+// Numbers in the tables as the operator's language writes them.
+char separadorDecimal() {
+    int idioma = 2;
+    if (Pruv_LeerIdioma(&idioma) < 0) idioma = 2;
+    return DecimalSeparatorOfLanguage(idioma);
+}
+
+// The minimum, maximum and mean of each series over the span the chart shows.
+void mostrarEstadisticas(int panel) {
+    double desde = 0, hasta = 0;
+    if (UI_ChartGetTimeRange(panel, TENDENCIAS_GRAFICO, &desde, &hasta) < 0) return;
+    const char sep = separadorDecimal();
+    std::vector<std::string> celdas;
+    std::vector<const char*> punteros;
+    // Rows are replaced in place while the series stay the same: the
+    // operator's selection and scroll position stay too.
+    if (filasEstadisticas != series.size()) {
+        ClearListCtrl(panel, Controles_Tendencias.estadisticas);
+        filasEstadisticas = 0;
+    }
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        celdas = FilaEstadistica(series[k], EstadisticaDeVentana(series[k], desde, hasta), sep);
+        punteros.clear();
+        for (const std::string& c : celdas) punteros.push_back(c.c_str());
+        if (k < filasEstadisticas)
+            UI_ListSetRow(panel, Controles_Tendencias.estadisticas, static_cast<int>(k), punteros.data(), static_cast<int>(punteros.size()));
+        else
+            UI_ListAddRow(panel, Controles_Tendencias.estadisticas, punteros.data(), static_cast<int>(punteros.size()));
+    }
+    filasEstadisticas = series.size();
+}
+
+// The energy used per period of the chosen step by each energy series shown.
+void mostrarConsumo(int panel) {
+    ticksDesdeConsumo = 0;
+    ClearListCtrl(panel, Controles_Tendencias.consumo);
+    int paso = CONSUMO_DIA;
+    GetCtrlVal(panel, Controles_Tendencias.paso, &paso);
+    std::int64_t desde = consumoDesdeMs, hasta = consumoHastaMs;
+    if (desde == 0 && hasta == 0)  // live: the reads taken
+        for (const SerieTendencia& s : series)
+            if (!s.tiempos.empty()) {
+                desde = std::llround(s.tiempos.front() * 1000.0);
+                hasta = std::llround(s.tiempos.back() * 1000.0) + 1;
+                break;
+            }
+    const PasoConsumo p = static_cast<PasoConsumo>(std::clamp(paso, 0, 2));
+    const char sep = separadorDecimal();
+    for (const FilaConsumo& f : ConsumoDeSeries(series, eventos, desde, hasta, p)) {
+        const std::vector<std::string> celdas = CeldasConsumo(f, p, sep, etiqueta);
+        std::vector<const char*> punteros;
+        for (const std::string& c : celdas) punteros.push_back(c.c_str());
+        UI_ListAddRow(panel, Controles_Tendencias.consumo, punteros.data(), static_cast<int>(punteros.size()));
+    }
+}
+
+// The events of the period shown, marked on the time axis by their kind.
+void marcarEventos(int panel) {
+    std::vector<double> tiempos;
+    std::vector<std::string> nombres;
+    for (const EventoHistorial& e : eventos) {
+        tiempos.push_back(static_cast<double>(e.tiempoMs) / 1000.0);
+        const int entrada = e.tipo == EVENTO_CONFIGURACION ? TXT_TENDENCIAS_NOTA_CONFIGURACION
+                            : e.tipo == EVENTO_CONTADOR    ? TXT_TENDENCIAS_NOTA_CONTADOR
+                            : e.tipo == EVENTO_RELOJ       ? TXT_TENDENCIAS_RELOJ
+                                                           : -1;
+        nombres.push_back(entrada >= 0 ? TextoEntrada(entrada) : Utf8ToCp1252(e.tipo));
+    }
+    std::vector<const char*> punteros;
+    for (const std::string& n : nombres) punteros.push_back(n.c_str());
+    UI_ChartSetMarks(panel, TENDENCIAS_GRAFICO, tiempos.data(), punteros.data(), static_cast<int>(punteros.size()));
+}
+
+// The controls beside the chart, in the operator's language: the window
+// grows to the right by a column for the tables, and the value zoom buttons
+// go along the bottom between the exports and Close.
+void agregarTablas(int panel) {
+    constexpr int ANCHO_COLUMNA = 460;
+    int ancho = 0, izquierda = 0;
+    GetPanelAttribute(panel, ATTR_WIDTH, &ancho);
+    SetPanelAttribute(panel, ATTR_WIDTH, ancho + ANCHO_COLUMNA);
+    GetCtrlAttribute(panel, TENDENCIAS_CERRAR, ATTR_LEFT, &izquierda);
+    SetCtrlAttribute(panel, TENDENCIAS_CERRAR, ATTR_LEFT, izquierda + ANCHO_COLUMNA);
+    ControlesTendencias& c = Controles_Tendencias;
+    auto lugar = [panel](int control, int ancho_, int alto) {
+        SetCtrlAttribute(panel, control, ATTR_WIDTH, ancho_);
+        SetCtrlAttribute(panel, control, ATTR_HEIGHT, alto);
+    };
+    c.estadisticas = NewCtrl(panel, CTRL_LIST, "", 10, ancho);
+    lugar(c.estadisticas, ANCHO_COLUMNA - 12, 236);
+    c.paso = NewCtrl(panel, CTRL_RING, TextoEntrada(TXT_TENDENCIAS_CONSUMO_POR).c_str(), 272, ancho);
+    lugar(c.paso, 160, 26);
+    c.consumo = NewCtrl(panel, CTRL_LIST, "", 306, ancho);
+    lugar(c.consumo, ANCHO_COLUMNA - 12, 274);
+    const struct {
+        int* control;
+        int entrada, izquierda, ancho;
+    } botones[] = {{&c.valoresMas, TXT_TENDENCIAS_VALORES_MAS, 540, 100},
+                   {&c.valoresMenos, TXT_TENDENCIAS_VALORES_MENOS, 648, 100},
+                   {&c.ajustarValores, TXT_TENDENCIAS_AJUSTAR_VALORES, 756, 140}};
+    for (const auto& b : botones) {
+        *b.control = NewCtrl(panel, CTRL_COMMAND_BUTTON, TextoEntrada(b.entrada).c_str(), 594, b.izquierda);
+        lugar(*b.control, b.ancho, 32);
+        InstallCtrlCallback(panel, *b.control, Tendencias_ZoomValores, nullptr);
+    }
+    InstallCtrlCallback(panel, c.paso, Tendencias_Paso, nullptr);
+    InstallCtrlCallback(panel, TENDENCIAS_GRAFICO, Tendencias_Grafico, nullptr);
+
+    const std::string e[] = {TextoEntrada(TXT_TENDENCIAS_SERIE), TextoEntrada(TXT_TENDENCIAS_MINIMO),
+                             TextoEntrada(TXT_TENDENCIAS_MAXIMO), TextoEntrada(TXT_TENDENCIAS_MEDIA)};
+    const char* estadisticas[] = {e[0].c_str(), e[1].c_str(), e[2].c_str(), e[3].c_str()};
+    UI_ListSetColumns(panel, c.estadisticas, estadisticas, 4);
+    const std::string t[] = {TextoEntrada(TXT_TENDENCIAS_PERIODO), TextoEntrada(TXT_TENDENCIAS_CIRCUITO), "kWh",
+                             TextoEntrada(TXT_TENDENCIAS_COBERTURA), TextoEntrada(TXT_TENDENCIAS_NOTAS)};
+    const char* consumo[] = {t[0].c_str(), t[1].c_str(), t[2].c_str(), t[3].c_str(), t[4].c_str()};
+    UI_ListSetColumns(panel, c.consumo, consumo, 5);
+    for (int paso : {CONSUMO_DIA, CONSUMO_SEMANA, CONSUMO_MES})
+        InsertListItem(panel, c.paso, -1, TextoEntrada(TXT_TENDENCIAS_DIA + paso).c_str(), paso);
+    SetCtrlVal(panel, c.paso, static_cast<int>(CONSUMO_DIA));
 }
 
 void avisarEleccion() { MessagePopup("Error", TextoEntrada(TXT_ELEGIR_MAGNITUD).c_str()); }
@@ -216,6 +358,8 @@ void KAVRO_TENDENCIAS(int, int, void*, int) {
     Panel_Tendencias = panel;
     LineaDeEstado_Agregar(panel, LINEA_SONDEO_CONTINUO);
     KAVRO_Poner_Etiquetas_TENDENCIAS(panel, etiqueta);
+    agregarTablas(panel);
+    filasEstadisticas = 0;
     leerEleccion(panel, &eleccion);
     ajustarIntervalo(panel);
     series.clear();
@@ -259,6 +403,8 @@ int Tendencias_EnVivo(int panel, int, int event, void*, int, int) {
     empezarSeries(panel);
     origen = enlaceLeido();
     UI_ChartSetTimeRange(panel, TENDENCIAS_GRAFICO, 0, 0);  // follow the reads
+    mostrarEstadisticas(panel);
+    mostrarConsumo(panel);
     SetCtrlAttribute(panel, TENDENCIAS_TIMER, ATTR_INTERVAL, intervalo);
     ReanudarTemporizador(panel, TENDENCIAS_TIMER);
     return 0;
@@ -281,6 +427,8 @@ int Tendencias_timeloop(int panel, int, int event, void*, int, int) {
         agregarPunto(panel, k, inicio, resultado == 1 ? ValorDeSerie(series[k], datos, energia) : std::nan(""));
     if (!series.empty() && !series[0].tiempos.empty() && inicio - series[0].tiempos.front() > VENTANA_EN_VIVO + TANDA_OLVIDO)
         olvidarAntesDe(panel, inicio - VENTANA_EN_VIVO);
+    mostrarEstadisticas(panel);
+    if (NecesitaEnergia(eleccion) && ++ticksDesdeConsumo >= TICKS_POR_CONSUMO) mostrarConsumo(panel);
     if (resultado == 1) {
         LineaDeEstado_LecturaCorrecta(panel);
     } else {
@@ -367,6 +515,13 @@ int Tendencias_MostrarPeriodo(int panel, int, int event, void*, int, int) {
     }
     UI_ChartSetTimeRange(panel, TENDENCIAS_GRAFICO, static_cast<double>(desde) / 1000.0,
                          static_cast<double>(hasta) / 1000.0);
+    // The meter's events of the period: on the time axis, in the CSV, and
+    // as notes of the periods of consumption they fall in.
+    if (Historial_Eventos(historial, medidor, desde, hasta, &eventos) != HISTORIAL_OK) eventos.clear();
+    marcarEventos(panel);
+    consumoDesdeMs = desde, consumoHastaMs = hasta + 1;
+    mostrarEstadisticas(panel);
+    mostrarConsumo(panel);
     if (!noLeido.empty())
         MessagePopup(TextoEntrada(TXT_TENDENCIAS).c_str(), (TextoEntrada(TXT_PERIODOS_ILEGIBLES) + noLeido).c_str());
     else if (puntos == 0)
@@ -390,7 +545,7 @@ int Tendencias_ExportarCSV(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     char ruta[1024] = "";
     if (!elegirArchivo(1, "trends.csv", "CSV (*.csv)", TXT_EXPORTAR_CSV, ruta, sizeof ruta)) return 0;
-    if (EscribirCSVTendencias(ruta, series) != 1)
+    if (EscribirCSVTendencias(ruta, series, nullptr, &eventos) != 1)
         MessagePopup("Error", (TextoEntrada(TXT_ARCHIVO_NO_ESCRIBE) + ":\n" + ruta).c_str());
     return 0;
 }
@@ -402,7 +557,32 @@ int KAVRO_Terminar_Tendencias(int panel, int, int event, void*, int, int) {
     DiscardPanel(panel);
     cerrarHistorial();
     series.clear();
+    eventos.clear();
     origen.clear();
+    Controles_Tendencias = ControlesTendencias{};
     return 0;
 }
 UI_CALLBACK(KAVRO_Terminar_Tendencias);
+
+// The operator changed what the chart shows (span, hidden series, zoom).
+int Tendencias_Grafico(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) mostrarEstadisticas(panel);
+    return 0;
+}
+UI_CALLBACK(Tendencias_Grafico);
+
+int Tendencias_Paso(int panel, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) mostrarConsumo(panel);
+    return 0;
+}
+UI_CALLBACK(Tendencias_Paso);
+
+// Value zoom: in, out, or back to fitting the values shown.
+int Tendencias_ZoomValores(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    const ControlesTendencias& c = Controles_Tendencias;
+    const double factor = control == c.valoresMas ? 0.8 : control == c.valoresMenos ? 1.25 : 0.0;
+    UI_ChartZoomValues(panel, TENDENCIAS_GRAFICO, factor);
+    return 0;
+}
+UI_CALLBACK(Tendencias_ZoomValores);

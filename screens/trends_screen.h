@@ -13,4 +13,15 @@
 // The window, 0 when closed.
 extern int Panel_Tendencias;
 
+// Controls the window adds beside its chart when it opens (ids on
+// Panel_Tendencias): the table of the span shown, the consumption step and
+// table, and the value zoom buttons.
+struct ControlesTendencias {
+    int estadisticas = 0;
+    int paso = 0;
+    int consumo = 0;
+    int valoresMas = 0, valoresMenos = 0, ajustarValores = 0;
+};
+extern ControlesTendencias Controles_Tendencias;
+
 void KAVRO_TENDENCIAS(int menuBar, int menuItem, void* callbackData, int panel);

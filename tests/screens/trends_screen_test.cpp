@@ -6,8 +6,12 @@
 // polling screen's.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QTest>
+#include <QValueAxis>
+#include <QWheelEvent>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -24,15 +28,20 @@
 #include <string>
 #include <vector>
 
+#include "history/consumption.h"
+#include "history/history_events.h"
 #include "history/history_store.h"
+#include "lang/language_file.h"
 #include "meter/quantities.h"
 #include "kavro_uir.h"
 #include "lang/text_table.h"
+#include "lang/text_table_trends.h"
 #include "link/engine.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "link/timing.h"
 #include "platform/ui.h"
+#include "platform/ui_chart_view.h"
 #include "screens/energy_screen.h"
 #include "screens/trends_screen.h"
 #include "tests/support/damaged_history.h"
@@ -86,6 +95,31 @@ std::vector<std::string> Lineas(const std::string& archivo) {
 }
 
 
+// A list's cell as shown (column and row from 1), Windows-1252.
+std::string Celda(int panel, int control, int columna, int fila) {
+    char texto[256] = "";
+    UI_GetTableCellText(panel, control, MakePoint(columna, fila), texto, sizeof texto);
+    return texto;
+}
+
+// Pixels of the chart drawn in series k's colour.
+int PixelesDe(int panel, int k) {
+    kavro_test::Pump(20);
+    const QColor colour = Vista(panel)->property(QString("series_%1_colour").arg(k).toUtf8().constData()).value<QColor>();
+    const QImage image = Vista(panel)->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    return n;
+}
+
+// The local midnight starting a date.
+std::int64_t MedianocheLocal(int ano, int mes, int dia) {
+    std::tm t{};
+    t.tm_year = ano - 1900, t.tm_mon = mes - 1, t.tm_mday = dia, t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t)) * 1000;
+}
+
 // Writes `lecturas` reads, one a second from t0, of the voltage and the
 // current of circuits 1-33 (34 series) to a new history file.
 void EscribirHistorial(const std::string& ruta, std::int64_t t0, int lecturas) {
@@ -134,7 +168,8 @@ protected:
                                        {TXT_FECHA_INVALIDA, "%1: not a date"},
                                        {TXT_DESDE_DESPUES_HASTA, "From is after To"},
                                        {TXT_HISTORIAL_DANADO, "The history file is damaged."},
-                                       {TXT_PERIODOS_ILEGIBLES, "Not read:"}});
+                                       {TXT_PERIODOS_ILEGIBLES, "Not read:"},
+                                       {TXT_TENDENCIAS_SERIE, "Series"}});
         TiemposModbus t = TIEMPOS_MODBUS;
         t.pasosRtuTCP = 60;  // a withheld reply fails after 0.6 s
         Pruv_Modbus_FijarTiempos(&t);
@@ -453,6 +488,178 @@ TEST_F(Tendencias, ItsReadsNeverInterleaveWithAnotherPollingScreens) {
         for (std::size_t k = 0; k < lectura.size() && i < log.size(); ++k, ++i)
             ASSERT_EQ(log[i].address, lectura[k]) << "request " << i;
     }
+}
+
+TEST_F(Tendencias, TheTableGivesEachSeriesMinMaxAndMeanOfTheSpanShownAsZoomChangesIt) {
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/table.sqlite";
+    const std::int64_t t0 = 1'750'000'000'000;
+    {
+        Historial* h = nullptr;
+        ASSERT_EQ(Historial_Abrir(rutaElegida.c_str(), false, &h), HISTORIAL_OK);
+        int medidor = 0;
+        ASSERT_EQ(Historial_Medidor(h, "Board A", "tcp", 1, &medidor), HISTORIAL_OK);
+        for (int k = 0; k < 100; ++k) {
+            const int r = k == 4 ? -4 : 1;  // a failed read: no value, not a zero
+            const MuestraHistorial m[] = {{MAGNITUD_TENSION, 0, 200.0 + k, r}, {MAGNITUD_CORRIENTE, 2, 10.0 - 0.1 * k, r}};
+            ASSERT_EQ(Historial_Escribir(h, medidor, t0 + 1000 * k, m, 2), HISTORIAL_OK);
+        }
+        Historial_Cerrar(h);
+    }
+    const int tend = Abrir();
+    ASSERT_GT(tend, 0);
+    Click(tend, TENDENCIAS_ABRIR);
+    Click(tend, TENDENCIAS_TENSION);
+    Click(tend, TENDENCIAS_CORRIENTE);
+    TypeText(tend, TENDENCIAS_CIRCUITOS, "2");
+    Click(tend, TENDENCIAS_MOSTRAR);
+    // The whole period: 99 values, the failed read left out of the mean.
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 0), "Series");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 1), "Voltage (V)");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 2, 1), "200.0");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), "299.0");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 4, 1), "250.0");  // (24950 - 204) / 99 = 249.96
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 1, 2), "Current 2 (A)");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 2, 2), "0.10");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 2), "10.00");
+
+    // Two turns of the wheel in time over the middle of the plot: the table
+    // follows the narrower span.
+    QChartView* vista = Vista(tend);
+    const QPointF centro = vista->chart()->plotArea().center();
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent rueda(centro, vista->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista->viewport(), &rueda);
+    }
+    double desde = 0, hasta = 0;
+    ASSERT_EQ(UI_ChartGetTimeRange(tend, TENDENCIAS_GRAFICO, &desde, &hasta), 0);
+    ASSERT_GT(desde, t0 / 1000.0 + 5);
+    const int primera = static_cast<int>(std::ceil(desde - t0 / 1000.0)), ultima = static_cast<int>(std::floor(hasta - t0 / 1000.0));
+    char minimo[16], maximo[16], media[16];
+    std::snprintf(minimo, sizeof minimo, "%.1f", 200.0 + primera);
+    std::snprintf(maximo, sizeof maximo, "%.1f", 200.0 + ultima);
+    std::snprintf(media, sizeof media, "%.1f", 200.0 + (primera + ultima) / 2.0);
+    ASSERT_TRUE(PumpUntil([&] { return Celda(tend, Controles_Tendencias.estadisticas, 2, 1) == minimo; }))
+        << Celda(tend, Controles_Tendencias.estadisticas, 2, 1) << " shown, " << minimo << " in the span";
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), maximo);
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 4, 1), media);
+
+    // Value zoom: a step in narrows the voltage axis about its middle; Fit
+    // values puts it back.
+    auto ejeDeTension = [&] {
+        kavro_test::Pump(20);
+        return qobject_cast<QValueAxis*>(vista->chart()->axes(Qt::Vertical).at(0));
+    };
+    const double ancho = ejeDeTension()->max() - ejeDeTension()->min();
+    Click(tend, Controles_Tendencias.valoresMas);
+    Click(tend, Controles_Tendencias.valoresMas);
+    EXPECT_LT(ejeDeTension()->max() - ejeDeTension()->min(), ancho * 0.8);
+    Click(tend, Controles_Tendencias.ajustarValores);
+    EXPECT_DOUBLE_EQ(ejeDeTension()->max() - ejeDeTension()->min(), ancho);
+}
+
+TEST_F(Tendencias, ClickingASeriesNameInTheLegendHidesItAndASecondClickShowsIt) {
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/legend.sqlite";
+    EscribirHistorial(rutaElegida, 1'750'000'000'000, 60);
+    const int tend = Abrir();
+    ASSERT_GT(tend, 0);
+    Click(tend, TENDENCIAS_ABRIR);
+    Click(tend, TENDENCIAS_TENSION);
+    Click(tend, TENDENCIAS_MOSTRAR);
+    ASSERT_GT(PixelesDe(tend, 0), 100) << "the voltage is drawn";
+    // The first name of the legend, where the operator sees it.
+    const QRect leyenda = Vista(tend)->property("legend_area").toRect();
+    const QPoint nombre = leyenda.topLeft() + QPoint(30, 6);
+    QTest::mouseClick(Vista(tend)->viewport(), Qt::LeftButton, Qt::NoModifier, nombre);
+    EXPECT_TRUE(Tramos(tend, 0).empty());
+    EXPECT_EQ(PixelesDe(tend, 0), 0) << "neither its line nor its legend sample in its colour";
+    int visible = -1;
+    EXPECT_EQ(UI_ChartGetSeriesVisible(tend, TENDENCIAS_GRAFICO, 0, &visible), 0);
+    EXPECT_EQ(visible, 0);
+    kavro_test::Pump(QApplication::doubleClickInterval() + 50);  // a click of its own, not a double click
+    QTest::mouseClick(Vista(tend)->viewport(), Qt::LeftButton, Qt::NoModifier, nombre);
+    EXPECT_GT(PixelesDe(tend, 0), 100);
+    EXPECT_EQ(UI_ChartGetSeriesVisible(tend, TENDENCIAS_GRAFICO, 0, &visible), 0);
+    EXPECT_EQ(visible, 1);
+}
+
+// In German: two local days of circuit 1's energy counter, read every 10 min
+// and rising 6 kWh an hour, with no reads from 03:00 to 09:00 on the first
+// day, a configuration change that day, and the meter reset (counters from
+// zero) at noon on the second, recorded as a counter event.
+TEST_F(Tendencias, TheConsumptionTableGivesKwhCoverageAndNotesOfAGapAndAResetWithDecimalCommas) {
+    Pruv_GuardarIdioma(3);
+    char** tabla = nullptr;
+    ASSERT_EQ(Pruv_ConstruirTablaIdioma(3, &tabla), 1);
+    Pruv_PonerTablaEnVigor(tabla, 3);
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/energy.sqlite";
+    const std::int64_t dia0 = MedianocheLocal(2026, 3, 2), dia1 = MedianocheLocal(2026, 3, 3);
+    const std::int64_t reinicio = dia1 + 12 * 3600 * 1000;
+    {
+        Historial* h = nullptr;
+        ASSERT_EQ(Historial_Abrir(rutaElegida.c_str(), false, &h), HISTORIAL_OK);
+        int medidor = 0;
+        ASSERT_EQ(Historial_Medidor(h, "Board A", "tcp", 1, &medidor), HISTORIAL_OK);
+        for (std::int64_t t = dia0; t < dia1 + 24 * 3600 * 1000; t += 600 * 1000) {
+            if (t > dia0 + 3 * 3600 * 1000 && t < dia0 + 9 * 3600 * 1000) continue;
+            const double horas = static_cast<double>(t - (t > reinicio ? reinicio : dia0)) / 3600000.0;
+            const MuestraHistorial m[] = {{MAGNITUD_ENERGIA, 1, (t > reinicio ? 0.0 : 500.0) + 6 * horas, 1}};
+            ASSERT_EQ(Historial_Escribir(h, medidor, t, m, 1), HISTORIAL_OK);
+        }
+        ASSERT_EQ(Historial_EscribirEvento(h, medidor, dia0 + 10 * 3600 * 1000, EVENTO_CONFIGURACION, "ct1=\"100/5\""),
+                  HISTORIAL_OK);
+        ASSERT_EQ(Historial_EscribirEvento(h, medidor, reinicio, EVENTO_CONTADOR, "energy 1: 716 -> 0"), HISTORIAL_OK);
+        Historial_Cerrar(h);
+    }
+    const int tend = Abrir();
+    ASSERT_GT(tend, 0);
+    Click(tend, TENDENCIAS_ABRIR);
+    Click(tend, TENDENCIAS_ENERGIA);
+    TypeText(tend, TENDENCIAS_CIRCUITOS, "1");
+    Click(tend, TENDENCIAS_MOSTRAR);
+
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 0), "kWh");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 4, 0), "Abdeckung");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 1), "2026-03-02");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 2, 1), "1");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 1), "144,000");  // the six hours unread count too
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 4, 1), "75,0 %");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 5, 1), "Lesungen fehlen, Konfigurations\xe4nderung");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 2), "2026-03-03");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 2), "143,000");  // 72 up to the reset, 71 from zero to 23:50
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 4, 2), "100,0 %");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 5, 2), "Z\xe4hlerereignis");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 3), "") << "two days, two rows";
+    // The window's own table of the span in German too.
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), "716,000");
+
+    // docs/trends/trends-tables.png
+    if (const char* foto = std::getenv("KAVRO_TRENDS_SCREENSHOT")) {
+        kavro_test::Pump(300);  // the chart laid out at its size
+        kavro_test::Widget(tend, 0)->grab().save(foto);
+    }
+
+    // Per month: one period, both days.
+    kavro_test::ChooseRingValue(tend, Controles_Tendencias.paso, CONSUMO_MES);
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 1), "2026-03");
+    EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 3, 1), "287,000");
+
+    // The events are marked on the time axis and listed in the CSV export.
+    const QList<qint64> marcas = Vista(tend)->property("marks").value<QList<qint64>>();
+    ASSERT_EQ(marcas.size(), 2);
+    EXPECT_EQ(marcas[1], reinicio);
+    rutaElegida = kavro_test::GuiEnvironment::WorkDir() + "/energy.csv";
+    Click(tend, TENDENCIAS_EXPORTAR_CSV);
+    const std::vector<std::string> csv = Lineas(rutaElegida);
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv[0].substr(csv[0].rfind(',')), ",event");
+    int conEvento = 0;
+    for (const std::string& l : csv) {
+        if (l.find("\"configuration: ct1=\"\"100/5\"\"\"") != std::string::npos) ++conEvento;
+        if (l.find(",\"counter: energy 1: 716 -> 0\"") != std::string::npos) ++conEvento;
+    }
+    EXPECT_EQ(conEvento, 2);
+    Pruv_GuardarIdioma(2);
 }
 
 }  // namespace

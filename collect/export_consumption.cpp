@@ -1,0 +1,112 @@
+#include "collect/export_consumption.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/local_time.h"
+#include "platform/text.h"
+#include "platform/whole_file.h"
+
+namespace {
+
+std::string tiempo(std::int64_t ms, bool utc) {
+    const std::time_t t = static_cast<std::time_t>(ms / 1000);
+    if (!utc) return MarcaTiempo(std::chrono::system_clock::from_time_t(t));
+    std::tm u{};
+#ifdef _WIN32
+    gmtime_s(&u, &t);
+#else
+    gmtime_r(&t, &u);
+#endif
+    char texto[32];
+    std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%SZ", &u);
+    return texto;
+}
+
+std::string notas(int n) {
+    static const struct {
+        int bit;
+        const char* texto;
+    } nombres[] = {{CONSUMO_NOTA_HUECO, "gap"},
+                   {CONSUMO_NOTA_CONTADOR, "counter event"},
+                   {CONSUMO_NOTA_CONFIGURACION, "configuration change"},
+                   {CONSUMO_NOTA_BAJADA, "counter went down"}};
+    std::string out;
+    for (const auto& e : nombres)
+        if ((n & e.bit) != 0) out += (out.empty() ? "" : "; ") + std::string(e.texto);
+    return out;
+}
+
+}  // namespace
+
+std::string TextoCsvConsumo(const std::vector<FilaConsumo>& filas, const std::vector<MedidorHistorial>& medidores,
+                            bool utc) {
+    std::string texto = "period_start,period_end,meter,circuit,kwh,coverage_percent,notes\r\n";
+    for (const FilaConsumo& f : filas) {
+        std::string nombre = std::to_string(f.medidor);
+        for (const MedidorHistorial& m : medidores)
+            if (m.id == f.medidor) nombre = m.nombre;
+        char cifras[64];
+        std::snprintf(cifras, sizeof cifras, "%d,%.3f,%.1f", f.circuito, f.kwh, f.cobertura);
+        texto += tiempo(f.periodo.desdeMs, utc) + "," + tiempo(f.periodo.hastaMs, utc) + "," + CampoCsv(nombre) + "," +
+                 cifras + "," + CampoCsv(notas(f.notas)) + "\r\n";
+    }
+    return texto;
+}
+
+int ExportarConsumo(const char* rutaHistorial, const char* rutaCsv, const OpcionesExportarConsumo& o,
+                    std::string* motivo) {
+    std::string porque;
+    auto fallo = [&](int codigo, const std::string& texto) {
+        if (motivo != nullptr) *motivo = texto;
+        return codigo;
+    };
+    if (rutaHistorial == nullptr || rutaCsv == nullptr) return fallo(1, "no file named");
+    Historial* h = nullptr;
+    if (Historial_Abrir(rutaHistorial, true, &h) != HISTORIAL_OK) {
+        const std::string texto = Historial_UltimoError(h);
+        Historial_Cerrar(h);
+        return fallo(1, texto);
+    }
+    std::vector<MedidorHistorial> medidores;
+    std::vector<FilaConsumo> filas;
+    int medidor = 0;
+    int r = Historial_Medidores(h, &medidores);
+    if (r == HISTORIAL_OK && !o.medidor.empty()) {
+        for (const MedidorHistorial& m : medidores)
+            if (m.nombre == o.medidor) medidor = m.id;
+        if (medidor == 0) {
+            Historial_Cerrar(h);
+            return fallo(2, "no meter named \"" + o.medidor + "\" in the history");
+        }
+    }
+    std::int64_t desde = o.desdeMs, hasta = o.hastaMs;
+    if (r == HISTORIAL_OK && desde == 0 && hasta == 0) {
+        // Everything stored: from the first read of any of the meters to just after the last.
+        bool hay = false;
+        for (const MedidorHistorial& m : medidores) {
+            if (medidor != 0 && m.id != medidor) continue;
+            std::int64_t a = 0, b = 0;
+            if ((r = Historial_Periodo(h, m.id, &a, &b)) != HISTORIAL_OK) break;
+            if (a == 0 && b == 0) continue;
+            desde = hay ? std::min(desde, a) : a;
+            hasta = hay ? std::max(hasta, b + 1) : b + 1;
+            hay = true;
+        }
+    }
+    OpcionesConsumo opciones;
+    opciones.paso = o.paso;
+    opciones.utc = o.utc;
+    if (r == HISTORIAL_OK) r = CalcularConsumo(h, medidor, desde, hasta, opciones, &filas);
+    if (r != HISTORIAL_OK) {
+        const std::string texto = Historial_UltimoError(h);
+        Historial_Cerrar(h);
+        return fallo(1, texto);
+    }
+    Historial_Cerrar(h);
+    if (EscribirArchivoEntero(rutaCsv, TextoCsvConsumo(filas, medidores, o.utc), porque) != 1) return fallo(1, porque);
+    return 0;
+}
