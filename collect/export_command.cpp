@@ -11,7 +11,7 @@ namespace {
 
 const char* const AYUDA =
     "Usage: kavro-collect export --history FILE [--meter NAME] [--from T] [--to T]\n"
-    "                            --format line|ha-statistics [--output FILE]\n"
+    "                            --format line|ha-statistics|consumption [--output FILE]\n"
     "Writes what a history file holds for another system to take in.\n"
     "\n"
     "  --history FILE   the collector's history file (opened read-only)\n"
@@ -26,13 +26,19 @@ const char* const AYUDA =
     "                   Home Assistant statistics CSV of the energy counters:\n"
     "                   statistic_id,unit,start,state,sum, one row per counter and\n"
     "                   hour (start: the hour in UTC, dd.mm.yyyy HH:MM)\n"
+    "  --format consumption\n"
+    "                   energy used per circuit and period as CSV:\n"
+    "                   period_start,period_end,meter,circuit,kwh,coverage_percent,notes\n"
+    "                   (circuit 0: the meter's circuits summed)\n"
+    "  --period P       consumption periods: day (default), week, month, or all\n"
+    "                   (the whole span as one period)\n"
+    "  --utc            consumption periods on the UTC calendar (default: local)\n"
     "  --output FILE    write FILE whole, or leave it as it was on a failure\n"
     "                   (default: standard output)\n";
 
 using Formato = int (*)(const PeticionExportar&, SalidaExportar&, std::string&);
 
-// The formats by name. `consumption` (energy per period) is wired to the
-// history's consumption functions when they are part of the build.
+// The formats by name.
 struct FormatoExportar {
     const char* nombre;
     Formato escribir;
@@ -40,7 +46,7 @@ struct FormatoExportar {
 constexpr FormatoExportar FORMATOS[] = {
     {"line", ExportarLineas},
     {"ha-statistics", ExportarEstadisticasHa},
-    {"consumption", nullptr},
+    {"consumption", ExportarConsumoCsv},
 };
 
 bool Digitos(const std::string& t, std::size_t desde, std::size_t n, int& valor) {
@@ -109,7 +115,8 @@ bool LeerTiempoExportar(const std::string& t, std::int64_t& ms) {
 
 int OrdenExportar(const std::vector<std::string>& args) {
     const LineaDeOrdenes linea = Pruv_PartirArgumentos(
-        args, {{"--history", true}, {"--meter", true}, {"--from", true}, {"--to", true}, {"--format", true}, {"--output", true}, {"--help", false}});
+        args, {{"--history", true}, {"--meter", true}, {"--from", true}, {"--to", true}, {"--format", true}, {"--output", true},
+               {"--period", true}, {"--utc", false}, {"--help", false}});
     if (Pruv_TieneOpcion(linea, "--help")) {
         std::fputs(AYUDA, stdout);
         return 0;
@@ -123,7 +130,7 @@ int OrdenExportar(const std::vector<std::string>& args) {
         const std::string f = Pruv_ValorOpcion(linea, "--format");
         for (const FormatoExportar& x : FORMATOS)
             if (f == x.nombre) formato = &x;
-        if (formato == nullptr) error = "give --format line or ha-statistics (see export --help)";
+        if (formato == nullptr) error = "give --format line, ha-statistics or consumption (see export --help)";
         else if (formato->escribir == nullptr) error = "--format " + f + " is not in this build";
     }
     for (const auto& [opcion, destino] : {std::pair{"--from", &p.desdeMs}, std::pair{"--to", &p.hastaMs}}) {
@@ -133,6 +140,19 @@ int OrdenExportar(const std::vector<std::string>& args) {
             error = std::string("bad ") + opcion + " " + v + " (ISO 8601: 2026-12-01, 2026-12-01T08:00:00Z, 2026-12-01T09:00+01:00)";
     }
     if (error.empty() && p.desdeMs >= p.hastaMs) error = "--to is not after --from";
+    if (error.empty() && Pruv_TieneOpcion(linea, "--period")) {
+        const std::string v = Pruv_ValorOpcion(linea, "--period");
+        const char* const pasos[] = {"day", "week", "month", "all"};  // PasoConsumo's order
+        p.pasoConsumo = -1;
+        for (int i = 0; i < 4; ++i)
+            if (v == pasos[i]) p.pasoConsumo = i;
+        if (p.pasoConsumo < 0) error = "bad --period " + v + " (day, week, month or all)";
+        else if (std::string(formato->nombre) != "consumption") error = "--period is for --format consumption";
+    }
+    if (error.empty() && Pruv_TieneOpcion(linea, "--utc")) {
+        p.utc = true;
+        if (std::string(formato->nombre) != "consumption") error = "--utc is for --format consumption";
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "kavro-collect export: %s\n", error.c_str());
         return 2;

@@ -2,7 +2,8 @@
 // takes in.
 //
 //   kavro-collect export --history FILE [--meter NAME] [--from T] [--to T]
-//                        --format line|ha-statistics [--output FILE]
+//                        --format line|ha-statistics|consumption [--period P] [--utc]
+//                        [--output FILE]
 //
 // T is ISO 8601 in UTC unless it carries an offset: 2026-12-01,
 // 2026-12-01T08:00, 2026-12-01T08:00:00Z, 2026-12-01T09:00:00+01:00. --from

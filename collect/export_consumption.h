@@ -27,6 +27,13 @@ struct OpcionesExportarConsumo {
 std::string TextoCsvConsumo(const std::vector<FilaConsumo>& filas, const std::vector<MedidorHistorial>& medidores,
                             bool utc);
 
+// The rows of an open history file: meter by name ("" every meter), span as
+// in OpcionesExportarConsumo (both 0: everything stored). 0, 1 with the
+// reason in *motivo, 2 when the meter is not in the file.
+int FilasDeConsumo(Historial* historial, const std::string& medidor, std::int64_t desdeMs, std::int64_t hastaMs,
+                   PasoConsumo paso, bool utc, std::vector<MedidorHistorial>* medidores, std::vector<FilaConsumo>* filas,
+                   std::string* motivo);
+
 // Reads the history file (read only) and writes the CSV file whole. 0 on
 // success; 1 when something fails, with the reason in *motivo (the CSV file
 // then holds what it held before); 2 when the meter is not in the file.

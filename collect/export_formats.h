@@ -17,6 +17,10 @@ struct PeticionExportar {
     std::vector<MedidorHistorial> medidores;  // the meters asked for
     std::int64_t desdeMs = 0;                 // included
     std::int64_t hastaMs = INT64_MAX;         // not included
+    // consumption only: the periods (history/consumption.h PasoConsumo) and
+    // whether they follow the UTC calendar instead of the local one
+    int pasoConsumo = 0;
+    bool utc = false;
 };
 
 // Line protocol as the collector's InfluxDB output sends it
@@ -36,6 +40,10 @@ int ExportarLineas(const PeticionExportar& p, SalidaExportar& salida, std::strin
 //                 shown (exact to 1e-6); a counter that went down was reset
 //                 and counts up again from 0
 int ExportarEstadisticasHa(const PeticionExportar& p, SalidaExportar& salida, std::string& motivo);
+
+// Energy used per circuit and period (collect/export_consumption.h's CSV);
+// without --from or --to the span starts or ends with what is stored.
+int ExportarConsumoCsv(const PeticionExportar& p, SalidaExportar& salida, std::string& motivo);
 
 // The statistic's id of one counter of one meter.
 std::string IdEstadisticaHa(const std::string& medidor, const std::string& magnitud, int circuito);

@@ -85,6 +85,25 @@ TEST(CollectExport, HourlyStatisticsOfTheCountersWithExactSums) {
               "kavro:board_a_energy2_1,,18.12.2026 02:00,7,0\n");
 }
 
+// Energy per period from the command line: the whole stored span as one UTC
+// period without --from and --to, a fall with no event left out and said.
+TEST(CollectExport, ConsumptionPerPeriodAsCsv) {
+    Exportar e;
+    ASSERT_EQ(e.Correr({"--format", "consumption", "--meter", "Board A", "--period", "all", "--utc", "--output", "use.csv"}), 0)
+        << e.Errores();
+    const std::string csv = e.Archivo("use.csv");
+    EXPECT_EQ(csv.rfind("period_start,period_end,meter,circuit,kwh,coverage_percent,notes\r\n"
+                        "2026-12-18T00:10:00Z,2026-12-18T02:30:00Z,Board A,1,",
+                        0),
+              0u)
+        << csv;
+    EXPECT_NE(csv.find("counter went down"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("pump-2"), std::string::npos) << csv;
+    // Every meter, per day in UTC: both meters' rows.
+    ASSERT_EQ(e.Correr({"--format", "consumption", "--utc", "--from", "2026-12-18"}), 0) << e.Errores();
+    EXPECT_NE(e.Salida().find(",Board A,0,"), std::string::npos) << e.Salida();
+}
+
 TEST(CollectExport, TheOutputFileIsWholeOrUntouchedAndBadLinesAreRefused) {
     Exportar e;
     std::ofstream(e.Dir() / "old.csv") << "kept\n";
@@ -103,7 +122,9 @@ TEST(CollectExport, TheOutputFileIsWholeOrUntouchedAndBadLinesAreRefused) {
         std::vector<std::string> args;
         const char* error;
     } casos[] = {
-        {{"--format", "csv"}, "give --format line or ha-statistics"},
+        {{"--format", "csv"}, "give --format line, ha-statistics or consumption"},
+        {{"--format", "consumption", "--period", "year"}, "bad --period year (day, week, month or all)"},
+        {{"--format", "line", "--utc"}, "--utc is for --format consumption"},
         {{"--format", "line", "--from", "18.12.2026"}, "bad --from 18.12.2026 (ISO 8601"},
         {{"--format", "line", "--from", "2026-12-18", "--to", "2026-12-17"}, "--to is not after --from"},
         {{"--format", "line", "stray"}, "unexpected stray"},
