@@ -82,6 +82,9 @@ bool PublicadorMqtt::Preparar(std::string& error) {
     // QoS 1 messages go to the broker as they come, not queued behind
     // unacknowledged ones: LIMITE_VUELO bounds them.
     mosquitto_max_inflight_messages_set(m_, 0);
+    // Publishing only queues, and mosquitto_loop writes: a message is in
+    // enVuelo_ before its on_publish can come.
+    mosquitto_threaded_set(m_, true);
     return true;
 }
 

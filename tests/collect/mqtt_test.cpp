@@ -262,8 +262,14 @@ TEST(CollectorMqtt, ABrokerOutageLeavesABoundedQueueAndTheNewestStates) {
     Colector c;
     ASSERT_TRUE(c.Lanzar(Config(broker.Puerto(), "discovery = off\nqos = 1\nmax_queued = 40\n", sim.tcpPort(), 0.1, "measurements")));
     {
-        Suscriptor antes(broker.Puerto());
-        ASSERT_TRUE(antes.Esperar("kavro/a-1/availability", "online")) << c.Errores();
+        // While the broker is there, every read reaches it.
+        Grabador antes(broker.Puerto());
+        ASSERT_TRUE(antes.Suscrito());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::set<std::string> tiempos;
+        for (const auto& mensaje : antes.De("kavro/a-1/power/33")) tiempos.insert(Json(mensaje.carga).textOf("time"));
+        EXPECT_GE(tiempos.size(), 10u) << c.Errores();
+        EXPECT_EQ(tiempos.size(), antes.De("kavro/a-1/power/33").size());
     }
     broker.Senal(SIGTERM);
     ASSERT_EQ(broker.Esperar(), 0);
