@@ -218,6 +218,9 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             else if (clave == "qos") {
                 if (!Entero(valor, 0, 1, n)) return fallo("bad qos " + valor + " (0 or 1)");
                 q.qos = static_cast<int>(n);
+            } else if (clave == "max_queued") {
+                if (!Entero(valor, 1, 10000000, n)) return fallo("bad max_queued " + valor + " (1-10000000)");
+                q.limiteCola = static_cast<std::size_t>(n);
             } else return fallo("unknown key " + clave + " in [mqtt]");
             continue;
         }

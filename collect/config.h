@@ -40,6 +40,9 @@ struct MqttColector {
     bool descubrimiento = true;      // Home Assistant discovery messages
     std::string prefijoDescubrimiento = "homeassistant";
     int qos = 0;
+    // While the broker is away: the most messages kept, each the newest
+    // state of its topic (collect/mqtt_queue.h).
+    std::size_t limiteCola = 100000;
 };
 
 struct ConfiguracionColector {

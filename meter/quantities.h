@@ -65,8 +65,14 @@ struct Magnitud {
     const char* de;           // Suma, Kelvin: the quantity it is worked out from
     const char* descripcion;  // one line for people (metrics' HELP)
     const char* uno;          // a state's meaning of 1 ("closed", "active"); "" for a measurement
-    const char* claseEquipo;  // Home Assistant device_class; "" none
-    const char* claseEstado;  // Home Assistant state_class; "" none
+    // Home Assistant's device_class and state_class, only where the value is
+    // that for certain: "energy" + "total_increasing" for a counter of active
+    // energy in kWh, "power" + "measurement" for a power in kW. A value whose
+    // nature the register map does not state (the second energy counter, the
+    // demand blocks) has neither, so Home Assistant never offers it as an
+    // energy. A quantity with `uno` is a binary sensor (1 on, 0 off).
+    const char* claseEquipo;  // "" none
+    const char* claseEstado;  // "" none
     unsigned salidas;         // SalidaMagnitud bits
 };
 
@@ -105,15 +111,15 @@ inline constexpr Magnitud MAGNITUDES[] = {
     {MAGNITUD_ENERGIA, "kWh", "energy", true, Calculo::Registro, IdxBloque1(1), REG_ENERGIA_1.inicio, "",
      "First energy counter of a circuit", "", "energy", "total_increasing", catalogo::CON_TENDENCIAS},
     {"energy2", "", "energy", true, Calculo::Registro, IdxBloque2(1), REG_ENERGIA_2.inicio, "",
-     "Second energy counter of a circuit", "", "", "total_increasing", catalogo::CON_REGISTRO},
+     "Second energy counter of a circuit", "", "", "", catalogo::CON_REGISTRO},
     {"total_energy", "kWh", "energy", false, Calculo::Suma, 0, -1, MAGNITUD_ENERGIA, "Sum of the first energy counters",
      "", "", "", SALIDA_LECTURA | SALIDA_PANTALLAS},
     {"total_energy2", "", "energy", false, Calculo::Suma, 0, -1, "energy2", "Sum of the second energy counters", "", "",
      "", SALIDA_LECTURA | SALIDA_PANTALLAS},
     {"demand", "", "demand", true, Calculo::Registro, IdxBloque1(1), REG_DEMANDA_1.inicio, "",
-     "First demand value of a circuit", "", "", "measurement", catalogo::TODAS},
+     "First demand value of a circuit", "", "", "", catalogo::TODAS},
     {"demand2", "", "demand", true, Calculo::Registro, IdxBloque2(1), REG_DEMANDA_2.inicio, "",
-     "Second demand value of a circuit", "", "", "measurement", catalogo::TODAS},
+     "Second demand value of a circuit", "", "", "", catalogo::TODAS},
     {"temperature", "\u00b0C", "temperature", false, Calculo::Registro, 0, REG_TEMPERATURA.inicio, "",
      "Temperature of the meter", "", "temperature", "measurement", catalogo::TODAS},
     {"temperature_k", "K", "temperature", false, Calculo::Kelvin, 0, -1, "temperature",

@@ -84,6 +84,7 @@ TEST(ConfigFile, TheShippedExampleIsGood) {
     ASSERT_EQ(LeerConfiguracion(KAVRO_SOURCE_DIR "/collect/examples/site.conf", c, error), 1) << error;
     EXPECT_EQ(c.enlaces.size(), 3u);
     EXPECT_EQ(c.mqtt.prefijo, "kavro/plant-1");
+    EXPECT_EQ(c.mqtt.limiteCola, 50000u);
 }
 
 TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
@@ -98,6 +99,7 @@ TEST(ConfigFile, RefusesWithTheLineAndTheReason) {
         {base + "[link b]\ntcp = 127.0.0.1\nmeter = 2 A\n", "f.conf:8: meter A is named twice"},
         {base + "read = energy watts\n", "f.conf:6: unknown block watts"},
         {base + "interval = 0\n", "f.conf:6: bad interval 0"},
+        {base + "[mqtt]\nmax_queued = 0\n", "f.conf:7: bad max_queued 0 (1-10000000)"},
         {base + "[link b]\nserial = /dev/ttyUSB0\nbaud = fast\nmeter = 1 B\n", "f.conf:8: link b: bad baud fast"},
         {base + "[link b]\nmeter = 1 B\n", "f.conf:6: link b has no tcp = HOST[:PORT]"},
         {base + "[link b]\ntcp = 10.0.0.1\n", "f.conf:6: link b has no meter = UNIT NAME"},

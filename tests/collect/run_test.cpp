@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,6 +91,28 @@ std::string Enlace(const std::string& nombre, const std::string& medio, double i
                     "\npause_ms = 20\ntimeout = 0.5\nread = measurements energy\n";
     for (int u = 1; u <= medidores; ++u) s += "meter = " + std::to_string(u) + " " + nombre + "-" + std::to_string(u) + "\n";
     return s;
+}
+
+// The "value" of a state on MQTT ({"value":230.5,"unit":"V",...}) as
+// written, or the whole payload when it has none.
+std::string ValorDe(const std::string& carga) {
+    std::smatch m;
+    return std::regex_search(carga, m, std::regex("^\\{\"value\":([^,}]+)")) ? m[1].str() : carga;
+}
+
+// Waits until the state on `tema` holds the value `valor`.
+bool EsperarValor(Suscriptor& s, const std::string& tema, const std::string& valor) {
+    for (auto fin = Reloj::now() + std::chrono::seconds(10); Reloj::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        const auto u = s.Ultimos();
+        if (u.count(tema) && ValorDe(u.at(tema)) == valor) return true;
+    }
+    return false;
+}
+
+// One component of a meter's Home Assistant device message, as written.
+std::string Componente(const std::string& dispositivo, const std::string& clave) {
+    const auto i = dispositivo.find("\"" + clave + "\":{");
+    return i == std::string::npos ? "(none)" : dispositivo.substr(i, dispositivo.find("\"}", i) - i + 2);
 }
 
 struct Serie {
@@ -166,24 +189,28 @@ TEST(Collector, ThreeLinksOfFourMetersReachHistoryMetricsAndMqtt) {
             v << servido[e].tension;
             i7 << servido[e].corriente7;
             e1 << servido[e].energia1;
-            EXPECT_EQ(tema(m + "/voltage"), v.str()) << m;
-            EXPECT_EQ(tema(m + "/current/7"), i7.str()) << m;
-            EXPECT_EQ(tema(m + "/energy/1"), e1.str()) << m;
+            EXPECT_EQ(ValorDe(tema(m + "/voltage")), v.str()) << m;
+            EXPECT_EQ(ValorDe(tema(m + "/current/7")), i7.str()) << m;
+            EXPECT_EQ(ValorDe(tema(m + "/energy/1")), e1.str()) << m;
             EXPECT_EQ(tema(m + "/availability"), "online") << m;
         }
     }
-    EXPECT_EQ(tema("kavro/serial-3/output_2"), "1");
-    EXPECT_EQ(tema("kavro/serial-3/input_2"), "0");
+    EXPECT_EQ(ValorDe(tema("kavro/serial-3/output_2")), "1");
+    EXPECT_EQ(ValorDe(tema("kavro/serial-3/input_2")), "0");
     // Home Assistant finds the sensors by itself.
-    const std::string descubre = tema("homeassistant/sensor/kavro_rtu-2/current_7/config");
+    const std::string dispositivo = tema("homeassistant/device/kavro_rtu-2/config");
+    const std::string descubre = Componente(dispositivo, "current_7");
     for (const char* trozo : {"\"state_topic\":\"kavro/rtu-2/current/7\"", "\"unit_of_measurement\":\"A\"",
-                              "\"device_class\":\"current\"", "\"name\":\"rtu-2\"", "{\"topic\":\"kavro/status\"}"}) {
+                              "\"device_class\":\"current\""}) {
         EXPECT_NE(descubre.find(trozo), std::string::npos) << trozo << " in " << descubre;
     }
-    EXPECT_NE(tema("homeassistant/sensor/kavro_serial-1/energy_33/config").find("\"state_class\":\"total_increasing\""), std::string::npos);
+    for (const char* trozo : {"\"name\":\"rtu-2\"", "{\"topic\":\"kavro/status\"}"})
+        EXPECT_NE(dispositivo.find(trozo), std::string::npos) << trozo << " in " << dispositivo;
+    const std::string serie1 = tema("homeassistant/device/kavro_serial-1/config");
+    EXPECT_NE(Componente(serie1, "energy_33").find("\"state_class\":\"total_increasing\""), std::string::npos) << serie1;
     // The second energy counter has no unit in the register map: Home
     // Assistant is told none, and not that it is an energy.
-    const std::string energia2 = tema("homeassistant/sensor/kavro_serial-1/energy2_33/config");
+    const std::string energia2 = Componente(serie1, "energy2_33");
     EXPECT_NE(energia2.find("\"state_topic\":\"kavro/serial-1/energy2/33\""), std::string::npos) << energia2;
     EXPECT_EQ(energia2.find("unit_of_measurement"), std::string::npos) << energia2;
     EXPECT_EQ(energia2.find("device_class"), std::string::npos) << energia2;
@@ -273,9 +300,9 @@ TEST(Collector, StoppedOrSilentSimulatorIsAGapOnItsLinkOnly) {
     EXPECT_EQ(texto.find("kavro_voltage_volts{meter=\"mute-1\""), std::string::npos) << "no value after a failed read";
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
     const auto temas = suscriptor.Ultimos();
-    EXPECT_EQ(temas.count("kavro/rtu-1/voltage") ? temas.at("kavro/rtu-1/voltage") : "", "230.5");
+    EXPECT_EQ(temas.count("kavro/rtu-1/voltage") ? ValorDe(temas.at("kavro/rtu-1/voltage")) : "", "230.5");
     // The silent meters keep their last good value, marked not current.
-    EXPECT_EQ(temas.count("kavro/mute-1/voltage") ? temas.at("kavro/mute-1/voltage") : "", "230.5");
+    EXPECT_EQ(temas.count("kavro/mute-1/voltage") ? ValorDe(temas.at("kavro/mute-1/voltage")) : "", "230.5");
 
     Historial* h = nullptr;
     ASSERT_EQ(Historial_Abrir(c.Historial().c_str(), true, &h), HISTORIAL_OK);
@@ -743,7 +770,7 @@ TEST(Collector, PublishesOverTlsWithAPasswordFromTheEnvironmentNeverLogged) {
     const bool lanzado = c.Lanzar({config.string()});
     unsetenv("KAVRO_MQTT_PASSWORD");
     ASSERT_TRUE(lanzado);
-    EXPECT_TRUE(suscriptor.Esperar("kavro/a-1/voltage", "230.5")) << c.Errores();
+    EXPECT_TRUE(EsperarValor(suscriptor, "kavro/a-1/voltage", "230.5")) << c.Errores();
     ASSERT_EQ(c.Parar(), 0) << c.Errores();
     EXPECT_NE(c.Errores().find("MQTT broker 127.0.0.1:" + std::to_string(broker.Puerto()) + " connected"), std::string::npos)
         << c.Errores();
@@ -761,7 +788,7 @@ TEST(Collector, ACollectorThatVanishesIsMarkedOfflineByItsLastWill) {
                                    "\ndiscovery = off\n" +
                                    Enlace("a", "tcp = 127.0.0.1:" + std::to_string(sim.tcpPort()) + "\nframing = tcp", 0.5, 1))
                               .string()}));
-    ASSERT_TRUE(suscriptor.Esperar("kavro/a-1/voltage", "230.5")) << c.Errores();
+    ASSERT_TRUE(EsperarValor(suscriptor, "kavro/a-1/voltage", "230.5")) << c.Errores();
     ASSERT_TRUE(suscriptor.Esperar("kavro/status", "online"));
     c.Senal(SIGKILL);
     EXPECT_TRUE(suscriptor.Esperar("kavro/status", "offline"));

@@ -254,11 +254,17 @@ TEST_F(NombresDeMagnitudes, EveryOutputGivesTheCataloguesNamesAndUnits) {
             nombre = nombre.substr(0, nombre.find('/'));
             if (nombre != "availability") temas.insert(nombre);
         }
-        if (tema.rfind("homeassistant/sensor/kavro_board/", 0) == 0) {
+        if (tema == "homeassistant/device/kavro_board/config") {
+            // One component per quantity and circuit, each starting {"p":
             const std::regex estado(R"re("state_topic":"kavro/board/([a-z0-9_]+))re");
-            std::smatch m, u;
-            ASSERT_TRUE(std::regex_search(carga, m, estado)) << carga;
-            deMqtt.insert({m[1], std::regex_search(carga, u, unidadHa) ? u[1].str() : std::string()});
+            for (auto i = carga.find("{\"p\":"); i != std::string::npos;) {
+                const auto j = carga.find("{\"p\":", i + 1);
+                const std::string componente = carga.substr(i, j == std::string::npos ? std::string::npos : j - i);
+                std::smatch m, u;
+                ASSERT_TRUE(std::regex_search(componente, m, estado)) << componente;
+                deMqtt.insert({m[1], std::regex_search(componente, u, unidadHa) ? u[1].str() : std::string()});
+                i = j;
+            }
         }
     }
     EXPECT_EQ(deMqtt, coleccion);
