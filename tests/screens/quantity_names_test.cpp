@@ -239,8 +239,8 @@ TEST_F(NombresDeMagnitudes, EveryOutputGivesTheCataloguesNamesAndUnits) {
     nombresMetricas.erase("kavro_meter_up gauge");
     nombresMetricas.erase("kavro_last_read_timestamp_seconds gauge");
     nombresMetricas.erase("kavro_meter_backoff_seconds gauge");  // the collector's own, not a quantity
-    for (const char* enlace : {"kavro_link_reads_total counter", "kavro_link_failures_total counter", "kavro_link_timeouts_total counter"})
-        nombresMetricas.erase(enlace);
+    for (const char* propia : {"kavro_link_reads_total counter", "kavro_link_failures_total counter", "kavro_link_timeouts_total counter"})
+        nombresMetricas.erase(propia);
     EXPECT_TRUE(nombresMetricas.empty()) << *nombresMetricas.begin();
     EXPECT_EQ(deMetricas, coleccion);
 
