@@ -14,14 +14,14 @@ using namespace kavro::historial;
 
 namespace {
 
-// Rows one step deletes at most: 500 reads of every quantity are about 0.7 MB,
-// a few milliseconds of work.
-constexpr int LECTURAS_POR_PASO = 500;
-constexpr int RESUMENES_POR_PASO = 200;
+// Rows one step deletes at most: 200 reads of every quantity are about
+// 0.3 MB (9 pages), a few milliseconds of work and one commit.
+constexpr int LECTURAS_POR_PASO = 200;
+constexpr int RESUMENES_POR_PASO = 50;
 // Free pages kept for new reads rather than given back (8 MB at 32 kB), and
-// the most given back in one step.
+// the most given back in one step (0.5 MB moved at most).
 constexpr int PAGINAS_DE_RESERVA = 256;
-constexpr int PAGINAS_POR_PASO = 64;
+constexpr int PAGINAS_POR_PASO = 16;
 constexpr double MS_POR_DIA = 86400000.0;
 
 using Reloj = std::chrono::steady_clock;

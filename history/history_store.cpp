@@ -252,10 +252,10 @@ int Historial_Abrir(const char* ruta, bool soloLectura, Historial** historial) {
         Ejecutar(h->db, "PRAGMA auto_vacuum=INCREMENTAL");
         Ejecutar(h->db, "PRAGMA journal_mode=WAL");
         Ejecutar(h->db, "PRAGMA synchronous=FULL");
-        // The log is checkpointed into the file every 256 pages (8 MB) and
-        // cut back to 8 MB after, so it stays small.
-        Ejecutar(h->db, "PRAGMA wal_autocheckpoint=256");
-        Ejecutar(h->db, "PRAGMA journal_size_limit=8388608");
+        // The log is checkpointed into the file every 64 pages (2 MB), a
+        // short pause for whichever commit does it, and cut back to 4 MB.
+        Ejecutar(h->db, "PRAGMA wal_autocheckpoint=64");
+        Ejecutar(h->db, "PRAGMA journal_size_limit=4194304");
     }
     Ejecutar(h->db, "PRAGMA foreign_keys=ON");
     *historial = h;
@@ -336,6 +336,20 @@ int Historial_Escribir(Historial* h, int medidor, std::int64_t tiempoMs, const M
         ok = paso == SQLITE_ROW || paso == SQLITE_DONE;
     }
     ok = ok && tiempoMs < TIEMPO_MAXIMO && GuardarLectura(h, medidor, tiempoMs, series, valores, resultados) == SQLITE_OK;
+    // A read in a bucket already rolled up (the wall clock set back): the
+    // roll-ups are done again from that bucket on.
+    Sentencia rehacer(h->db,
+                      "UPDATE rollup_state SET done_ms = ?3 / span_ms * span_ms WHERE meter = ?1 AND span_ms = ?2"
+                      " AND done_ms > ?3");
+    ok = ok && rehacer.ok();
+    for (std::int64_t ancho : {RESUMEN_15_MIN_MS, RESUMEN_DIA_MS}) {
+        if (!ok) break;
+        sqlite3_reset(rehacer.get());
+        sqlite3_bind_int(rehacer.get(), 1, medidor);
+        sqlite3_bind_int64(rehacer.get(), 2, ancho);
+        sqlite3_bind_int64(rehacer.get(), 3, tiempoMs);
+        ok = sqlite3_step(rehacer.get()) == SQLITE_DONE;
+    }
     if (!ok || !Ejecutar(h->db, "COMMIT")) {
         const int codigo = fallo(h, HISTORIAL_ERROR_SQL);
         Ejecutar(h->db, "ROLLBACK");

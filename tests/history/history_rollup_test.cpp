@@ -218,6 +218,30 @@ TEST_F(Resumenes, OldPeriodsAreServedFromRollUpsWithTheirGapsKept) {
     EXPECT_DOUBLE_EQ(r[0].maximo, 274);
 }
 
+// The wall clock set back: a read comes into a quarter already rolled up.
+// The roll-ups of that quarter and its day are done again with it.
+TEST_F(Resumenes, AReadIntoABucketAlreadyRolledUpIsRolledUpAgain) {
+    Abrir();
+    int medidor = 0;
+    ASSERT_EQ(Historial_Medidor(h, "Board A", "", 1, &medidor), HISTORIAL_OK);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<MuestraHistorial> m{{MAGNITUD_TENSION, 0, 230.0 + i, 1}};
+        ASSERT_EQ(Escribir(h, medidor, T0 + 60000 * i, m), HISTORIAL_OK);
+    }
+    const std::int64_t ahora = T0 + DIA + 3600000;
+    MantenerTodo(h, ahora, OpcionesMantenimiento{});
+    const std::vector<MuestraHistorial> tarde{{MAGNITUD_TENSION, 0, 250.0, 1}};
+    ASSERT_EQ(Escribir(h, medidor, T0 + 300000, tarde), HISTORIAL_OK);
+    MantenerTodo(h, ahora, OpcionesMantenimiento{});
+    for (std::int64_t ancho : {RESUMEN_15_MIN_MS, RESUMEN_DIA_MS}) {
+        std::vector<ResumenHistorial> r;
+        ASSERT_EQ(Historial_LeerResumen(h, medidor, MAGNITUD_TENSION, 0, ancho, T0, T0, &r), HISTORIAL_OK);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].buenos, 4) << ancho;
+        EXPECT_DOUBLE_EQ(r[0].maximo, 250.0) << ancho;
+    }
+}
+
 // A large file of reads past raw_days: the upkeep deletes them a bounded
 // number of rows at a time, each call one step here, and reads are stored
 // between the steps.
@@ -239,7 +263,7 @@ TEST_F(Resumenes, AnExpiredFileIsPurgedInBoundedStepsWhileReadsGoOn) {
     do {
         ASSERT_EQ(Historial_Mantener(h, ahora, o, 0, &e), HISTORIAL_OK) << Historial_UltimoError(h);
         EXPECT_LE(e.pasos, 1);
-        EXPECT_LE(e.filasMaximasPorPaso, 500);
+        EXPECT_LE(e.filasMaximasPorPaso, 200);
         borradas += static_cast<int>(e.lecturasBorradas);
         ASSERT_EQ(Escribir(h, medidor, ahora + 1000 * llamadas, LecturaCompleta(llamadas)), HISTORIAL_OK)
             << "a read stored between two steps";
@@ -247,7 +271,7 @@ TEST_F(Resumenes, AnExpiredFileIsPurgedInBoundedStepsWhileReadsGoOn) {
         ++llamadas;
     } while (e.pendiente && llamadas < 10000);
     EXPECT_EQ(borradas, VIEJAS) << llamadas << " calls, " << Numero("SELECT count(*) FROM rollups") << " roll-ups";
-    EXPECT_GE(llamadas, VIEJAS / 500 + 60);  // the purge in twelve steps, a step per quarter rolled up
+    EXPECT_GE(llamadas, VIEJAS / 200 + 60);  // the purge in 30 steps, a step per quarter rolled up
     EXPECT_EQ(Numero("SELECT count(*) FROM reads"), nuevas);
     std::vector<ResumenHistorial> r;
     ASSERT_EQ(Historial_LeerResumen(h, medidor, "power", 5, RESUMEN_DIA_MS, 0, ahora, &r), HISTORIAL_OK);
