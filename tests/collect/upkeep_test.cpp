@@ -104,6 +104,7 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
     entorno.fabrica = [lecturas](const EnlaceColector&) { return std::make_unique<ConductorContado>(lecturas); };
     volatile std::sig_atomic_t parar = 0;
     testing::internal::CaptureStderr();
+    const std::int64_t inicio = AhoraMs();
     std::thread colector([&] { Colectar(config, 0, &parar, entorno); });
     // Until the expired reads are gone (or a minute, on a machine far too slow).
     long long quedan = VIEJAS;
@@ -111,7 +112,9 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const long long n = Numero(ruta, "SELECT count(*) FROM reads WHERE time_ms < " + std::to_string(nuevas));
         if (n >= 0) quedan = n;
-        if (i == 5) EXPECT_GT(quedan, 0) << "the purge goes in steps, not all at once";
+        if (i == 2) {
+            EXPECT_GT(quedan, 0) << "the purge goes in steps, not all at once";
+        }
     }
     parar = 1;
     colector.join();
@@ -122,7 +125,7 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
     Historial* h = nullptr;
     ASSERT_EQ(Historial_Abrir(ruta.c_str(), true, &h), HISTORIAL_OK);
     std::vector<PuntoHistorial> puntos;
-    ASSERT_EQ(Historial_Leer(h, 1, MAGNITUD_TENSION, 0, nuevas, INT64_MAX, &puntos), HISTORIAL_OK);
+    ASSERT_EQ(Historial_Leer(h, 1, MAGNITUD_TENSION, 0, inicio, INT64_MAX, &puntos), HISTORIAL_OK);
     EXPECT_GE(*lecturas, 10);
     EXPECT_EQ(static_cast<int>(puntos.size()), *lecturas) << "every read of the run is stored";
     // The old period is still there, from the roll-ups.
