@@ -362,21 +362,33 @@ int Historial_Escribir(Historial* h, int medidor, std::int64_t tiempoMs, const M
 
 int Historial_Purgar(Historial* h, std::int64_t antesDeMs) {
     if (h == nullptr || h->db == nullptr) return HISTORIAL_ERROR_ARGUMENTO;
+    if (antesDeMs <= 0) return HISTORIAL_OK;
+    const std::int64_t hasta = std::min(antesDeMs, TIEMPO_MAXIMO);
+    std::vector<int> medidores;
+    {
+        Sentencia leer(h->db, "SELECT id FROM meters");
+        if (!leer.ok()) return fallo(h, HISTORIAL_ERROR_SQL);
+        while (sqlite3_step(leer.get()) == SQLITE_ROW) medidores.push_back(sqlite3_column_int(leer.get(), 0));
+    }
     // In steps of a few thousand rows, each its own transaction, so that the
-    // log stays small however much goes.
-    const char* const borrar[] = {
-        "DELETE FROM reads WHERE id IN (SELECT id FROM reads WHERE time_ms < ? LIMIT 2000)",
-        "DELETE FROM rollups WHERE rowid IN (SELECT rowid FROM rollups WHERE start_ms < ? LIMIT 500)",
-    };
-    for (const char* sql : borrar) {
-        Sentencia paso(h->db, sql);
-        if (!paso.ok()) return fallo(h, HISTORIAL_ERROR_SQL);
+    // log stays small however much goes; each meter's reads by their keys.
+    Sentencia lecturas(h->db,
+                       "DELETE FROM reads WHERE id IN (SELECT id FROM reads WHERE id BETWEEN ? AND ? ORDER BY id LIMIT 2000)");
+    Sentencia resumenes(h->db, "DELETE FROM rollups WHERE rowid IN (SELECT rowid FROM rollups WHERE start_ms < ? LIMIT 500)");
+    if (!lecturas.ok() || !resumenes.ok()) return fallo(h, HISTORIAL_ERROR_SQL);
+    for (int m : medidores) {
         do {
-            sqlite3_reset(paso.get());
-            sqlite3_bind_int64(paso.get(), 1, antesDeMs);
-            if (sqlite3_step(paso.get()) != SQLITE_DONE) return fallo(h, HISTORIAL_ERROR_SQL);
+            sqlite3_reset(lecturas.get());
+            sqlite3_bind_int64(lecturas.get(), 1, ClaveLectura(m, 0));
+            sqlite3_bind_int64(lecturas.get(), 2, ClaveLectura(m, hasta) - 1);
+            if (sqlite3_step(lecturas.get()) != SQLITE_DONE) return fallo(h, HISTORIAL_ERROR_SQL);
         } while (sqlite3_changes(h->db) > 0);
     }
+    do {
+        sqlite3_reset(resumenes.get());
+        sqlite3_bind_int64(resumenes.get(), 1, antesDeMs);
+        if (sqlite3_step(resumenes.get()) != SQLITE_DONE) return fallo(h, HISTORIAL_ERROR_SQL);
+    } while (sqlite3_changes(h->db) > 0);
     return HISTORIAL_OK;
 }
 
