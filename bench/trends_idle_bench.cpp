@@ -29,7 +29,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "history/history_db.h"
+#include "history/history_internal.h"
 #include "history/history_store.h"
 #include "meter/quantities.h"
 #include "kavro_uir.h"
@@ -43,34 +46,31 @@ constexpr std::int64_t DIA_MS = 86'400'000;
 constexpr std::int64_t T0_MS = 1'750'000'000'000;
 
 // A day of reads, 34 values each. The history store writes one read per
-// transaction, as the collector does; a day of them is written here in one.
+// transaction, as the collector does; a day of them is written here in a
+// few, through the history's own writer.
 bool escribirDia(const std::string& ruta) {
     Historial* h = nullptr;
     int medidor = 0;
     if (Historial_Abrir(ruta.c_str(), false, &h) != HISTORIAL_OK ||
-        Historial_Medidor(h, "Bench", "tcp", 1, &medidor) != HISTORIAL_OK)
+        Historial_Medidor(h, "Bench", "tcp", 1, &medidor) != HISTORIAL_OK) {
+        Historial_Cerrar(h);
         return false;
+    }
+    using namespace kavro::historial;
+    sqlite3* db = Historial_Db(h);
+    bool ok = Ejecutar(db, "PRAGMA synchronous=OFF") && Ejecutar(db, "BEGIN");
+    std::vector<SerieClave> series;
+    for (int c = 0; c <= 33; ++c) series.push_back({c == 0 ? MAGNITUD_TENSION : MAGNITUD_CORRIENTE, c});
+    const std::vector<int> resultados(series.size(), 1);
+    std::vector<double> valores(series.size());
+    for (std::int64_t t = 0; ok && t < DIA_MS; t += 1000) {
+        for (int c = 0; c <= 33; ++c)
+            valores[static_cast<std::size_t>(c)] =
+                (c == 0 ? 230.0 : c) + 3.0 * std::sin(static_cast<double>(t) / (4e5 + 37e3 * c));
+        ok = GuardarLectura(h, medidor, T0_MS + t, series, valores, resultados) == SQLITE_OK;
+    }
+    ok = Ejecutar(db, "COMMIT") && ok;
     Historial_Cerrar(h);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(ruta.c_str(), &db) != SQLITE_OK) return false;
-    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* poner = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO samples (meter, quantity, circuit, time_ms, value) VALUES (?, ?, ?, ?, ?)",
-                       -1, &poner, nullptr);
-    bool ok = poner != nullptr;
-    for (int c = 0; ok && c <= 33; ++c)
-        for (std::int64_t t = 0; ok && t < DIA_MS; t += 1000) {
-            sqlite3_reset(poner);
-            sqlite3_bind_int(poner, 1, medidor);
-            sqlite3_bind_text(poner, 2, c == 0 ? MAGNITUD_TENSION : MAGNITUD_CORRIENTE, -1, SQLITE_STATIC);
-            sqlite3_bind_int(poner, 3, c);
-            sqlite3_bind_int64(poner, 4, T0_MS + t);
-            sqlite3_bind_double(poner, 5, (c == 0 ? 230.0 : c) + 3.0 * std::sin(static_cast<double>(t) / (4e5 + 37e3 * c)));
-            ok = sqlite3_step(poner) == SQLITE_DONE;
-        }
-    sqlite3_finalize(poner);
-    ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-    sqlite3_close(db);
     return ok;
 }
 

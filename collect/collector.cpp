@@ -25,12 +25,17 @@
 #include "collect/record.h"
 #include "history/history_store.h"
 #include "link/engine.h"
+#include "meter/quantities.h"
 
 namespace kavro::collect {
 namespace {
 
 using Reloj = std::chrono::steady_clock;
-constexpr auto PERIODO_RETENCION = std::chrono::hours(1);
+// The history's upkeep (roll-ups, retention, space) runs between reads, in
+// calls of at most this long, once a minute, or at once again while it has
+// work left (a large purge goes on in steps while reads keep being stored).
+constexpr auto PERIODO_MANTENIMIENTO = std::chrono::minutes(1);
+constexpr double PRESUPUESTO_MANTENIMIENTO_MS = 20;
 // How long the collector's thread waits for a read at a time: the
 // longest a record waits to be stored, and the step of the watch.
 constexpr int ESPERA_MS = 50;
@@ -95,6 +100,15 @@ bool MismoEnlace(const EnlaceColector& a, const EnlaceColector& b) {
            x.puertoTcp == y.puertoTcp && x.tramaTcp == y.tramaTcp && x.dispositivo == y.dispositivo &&
            x.puertoSerie == y.puertoSerie && x.baudios == y.baudios && x.modo == y.modo && x.espera == y.espera &&
            x.pausa == y.pausa && a.intervalo == b.intervalo && a.bloques == b.bloques && medidores(a) == medidores(b);
+}
+
+// The counters of the catalogue (energy): the history keeps their first and
+// last value in each roll-up.
+std::vector<std::string> ContadoresColector() {
+    std::vector<std::string> c;
+    for (const Magnitud& q : MAGNITUDES)
+        if ((q.salidas & SALIDA_COLECTOR) && std::string(q.claseEstado) == "total_increasing") c.push_back(q.nombre);
+    return c;
 }
 
 // A wall clock set back by less than this is not reported (the history file
@@ -178,7 +192,7 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
     std::unique_ptr<SalidaInflux> influx = SalidaInflux::Crear(config->influx, config->historial);
 
     const Reloj::time_point inicio = Reloj::now();
-    Reloj::time_point proximaRetencion = inicio;
+    Reloj::time_point proximoMantenimiento = inicio;
     long guardadas = 0, fallidas = 0, noGuardadas = 0;
     bool parando = false;
     GuardaContadores guarda;  // over every meter's counters, by history id
@@ -348,11 +362,15 @@ int Colectar(const ConfiguracionColector& configInicial, double duracion, volati
             Anotar(Nivel::Aviso, "the wall clock stepped back %.1f s: reads keep the clock's times, and one that falls on a stored "
                    "read's time is stored at the next free millisecond", static_cast<double>(desfase - ahoraDesfase) / 1000.0);
         desfase = ahoraDesfase;
-        if (!parando && config->retencionDias > 0 && Reloj::now() >= proximaRetencion) {
-            const auto limite = entorno.relojMs() - static_cast<std::int64_t>(config->retencionDias * 86400000.0);
-            if (Historial_Purgar(h, limite) != HISTORIAL_OK)
+        if (!parando && Reloj::now() >= proximoMantenimiento) {
+            OpcionesMantenimiento opciones;
+            opciones.diasLecturas = config->lecturasDias;
+            opciones.diasResumenes = config->retencionDias;
+            opciones.contadores = ContadoresColector();
+            EstadoMantenimiento estado;
+            if (Historial_Mantener(h, entorno.relojMs(), opciones, PRESUPUESTO_MANTENIMIENTO_MS, &estado) != HISTORIAL_OK)
                 Anotar(Nivel::Error, "history %s: %s", config->historial.c_str(), Historial_UltimoError(h));
-            proximaRetencion = Reloj::now() + PERIODO_RETENCION;
+            proximoMantenimiento = estado.pendiente ? Reloj::now() : Reloj::now() + PERIODO_MANTENIMIENTO;
         }
         {
             std::unique_lock<std::mutex> bloqueo(cola->m);

@@ -1,5 +1,5 @@
 // The collector: one thread per link (collect/link_thread.h), and on the
-// calling thread the history file, the metrics endpoint, the retention and
+// calling thread the history file and its upkeep, the metrics endpoint and
 // the watch over the links' threads.
 #pragma once
 
@@ -44,7 +44,7 @@ struct EntornoColector {
     // settings did not change go on untouched; changed or removed ones finish
     // the read in flight, store it and end; new ones start (one on a serial
     // device that a finishing link still holds waits for it). A new
-    // log_level, retention_days, reconnect_min/max (for links started from
+    // log_level, retention_days, raw_days, reconnect_min/max (for links started from
     // then on) and [mqtt] (the client connects afresh) apply too; a new
     // history or prometheus is logged and takes a restart. A bad file is
     // logged and changes nothing.

@@ -164,6 +164,11 @@ int AnalizarConfiguracion(const std::string& texto, const std::string& nombre, C
             } else if (clave == "retention_days") {
                 if (!Decimal(valor, 0, 36500, d)) return fallo("bad retention_days " + valor + " (days, 0 keeps everything)");
                 c.retencionDias = d;
+            } else if (clave == "raw_days") {
+                // History roll-ups: reads kept this long, roll-ups for retention_days.
+                if (!Decimal(valor, 0, 36500, d))
+                    return fallo("bad raw_days " + valor + " (days, 0 keeps reads as long as the roll-ups)");
+                c.lecturasDias = d;
             } else if (clave == "prometheus") {
                 const auto dp = valor.rfind(':');
                 const std::string host = dp == std::string::npos ? "127.0.0.1" : valor.substr(0, dp);

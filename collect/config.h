@@ -47,7 +47,8 @@ struct MqttColector {
 
 struct ConfiguracionColector {
     std::string historial;           // SQLite file
-    double retencionDias = 0;        // 0 keeps everything
+    double retencionDias = 0;        // the history's roll-ups (and reads) are kept this long; 0 for ever
+    double lecturasDias = 30;        // raw_days: its reads are kept this long once rolled up; 0 as long as the roll-ups
     std::string prometheus;          // "HOST:PORT" of the metrics endpoint; empty: none
     std::string prometheusHost;
     int prometheusPuerto = 0;

@@ -390,7 +390,8 @@ TEST(Collector, AFullDiskIsReportedAndCountedAndTheHistoryStaysWhole) {
     const fs::path config =
         c.Config(Cabecera(PuertoLibre()) + Enlace("full", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), 0.1, 1));
     {
-        DiscoLleno disco(160 * 1024);
+        // A fresh history file (its tables, 32 kB pages) and a few reads fit.
+        DiscoLleno disco(640 * 1024);
         ASSERT_TRUE(disco.Lleno());
         ASSERT_TRUE(c.Lanzar({config.string()}));
     }

@@ -125,9 +125,12 @@ TEST_F(HistorialTest, WritesReadBackInTimeOrderWithFailedReadsAsGaps) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM samples WHERE value IS NULL", -1, &st, nullptr), SQLITE_OK);
+    // (A read whose values are all gaps keeps no value at all, and its result.)
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM reads WHERE length(vals) = 0 AND results IS NOT NULL", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 33);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
@@ -216,7 +219,8 @@ TEST_F(HistorialTest, ADamagedFileIsFoundOnCheckingAndItsUnreadablePeriodsAreNam
     ASSERT_EQ(Historial_Comprobar(h), HISTORIAL_OK) << Historial_UltimoError(h);
     Historial_Cerrar(h);
     h = nullptr;
-    // Two leaf pages in the middle of the samples: some circuit's reads are on them.
+    // Two leaf pages in the middle of the reads: a read is one row, so the reads on
+    // them are lost for every circuit alike.
     ASSERT_EQ(kavro_test::DanarMuestras(ruta, 0.5, 2).size(), 2u);
 
     ASSERT_EQ(Historial_Abrir(ruta.c_str(), true, &h), HISTORIAL_OK) << Historial_UltimoError(h);
@@ -255,8 +259,7 @@ TEST_F(HistorialTest, ADamagedFileIsFoundOnCheckingAndItsUnreadablePeriodsAreNam
         EXPECT_EQ(Historial_Leer(h, medidor, MAGNITUD_CORRIENTE, c, t0, t0 + 1000 * LECTURAS, &todo),
                   HISTORIAL_ERROR_DANADO);
     }
-    EXPECT_GE(circuitosDanados, 1);
-    EXPECT_LE(circuitosDanados, 3);
+    EXPECT_EQ(circuitosDanados, 33);
 }
 
 // The disk fills up under the collector: the write fails with the reason,

@@ -1,5 +1,5 @@
 // A history file with damaged pages, as a disk fault or a copy cut short
-// leaves it: pages of the samples table overwritten with zeros.
+// leaves it: pages of the reads table overwritten with zeros.
 #pragma once
 
 #include <sqlite3.h>
@@ -10,7 +10,7 @@
 
 namespace kavro_test {
 
-// Zeroes `cuantas` consecutive leaf pages of the samples table, starting at
+// Zeroes `cuantas` consecutive leaf pages of the reads table, starting at
 // the leaf that lies `fraccion` of the way through the table in key order
 // (0 the first, 1 the last). The file must be closed. Returns the pages
 // zeroed, empty when the file cannot be read or written.
@@ -20,7 +20,7 @@ inline std::vector<long> DanarMuestras(const std::string& ruta, double fraccion,
     long tamPagina = 0;
     if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'samples' AND pagetype = 'leaf' ORDER BY path",
+        if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'reads' AND pagetype = 'leaf' ORDER BY path",
                                -1, &st, nullptr) == SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW) hojas.push_back(sqlite3_column_int(st, 0));
         sqlite3_finalize(st);
