@@ -576,13 +576,25 @@ int Historial_Leer(Historial* h, int medidor, const char* magnitud, int circuito
         }
         for (const ResumenHistorial& c : cubetas) {
             if (hayLecturas && c.desdeMs + c.anchoMs > primera) continue;
-            PuntoHistorial p;
-            p.tiempoMs = c.desdeMs + mitad;
-            if (p.tiempoMs < desdeMs || p.tiempoMs > hastaMs) continue;
-            p.valor = c.media;
-            p.hueco = c.hueco;
-            p.resultado = c.resultado;
-            puntos->push_back(p);
+            // A counter's bucket gives two points, its first value at the
+            // bucket's start and its last at the bucket's last millisecond, so
+            // that the rise between points is what was used between them
+            // (consumption per period reads them so).
+            auto poner = [&](std::int64_t tiempoMs, double valor) {
+                if (tiempoMs < desdeMs || tiempoMs > hastaMs) return;
+                PuntoHistorial p;
+                p.tiempoMs = tiempoMs;
+                p.valor = valor;
+                p.hueco = c.hueco;
+                p.resultado = c.resultado;
+                puntos->push_back(p);
+            };
+            if (!c.hueco && !std::isnan(c.primero) && !std::isnan(c.ultimo)) {
+                poner(c.desdeMs, c.primero);
+                poner(c.desdeMs + c.anchoMs - 1, c.ultimo);
+            } else {
+                poner(c.desdeMs + mitad, c.media);
+            }
         }
         if (!hayLecturas) return HISTORIAL_OK;
         desdeMs = std::max(desdeMs, primera);

@@ -145,7 +145,10 @@ int Historial_Periodo(Historial* historial, int medidor, std::int64_t* desdeMs, 
 // Where the reads were already deleted (older than the collector's raw_days)
 // the points are the 15-minute roll-ups: a roll-up point is the mean of the
 // bucket's good values, at the middle of the bucket (start + 7.5 minutes);
-// a bucket whose reads all failed is a gap with the last failed result.
+// a counter's (energy) bucket gives two points, its first value at the
+// bucket's start and its last value at the bucket's last millisecond; a
+// bucket whose reads all failed is a gap (one point) with the last failed
+// result.
 // Without `ilegibles`, a damaged page fails the read (HISTORIAL_ERROR_DANADO).
 // With it, everything readable is read and the spans that could not be read
 // are listed there, in time order and merged, each reaching from just after

@@ -207,4 +207,42 @@ TEST_F(ConsumoDelHistorial, PerDayPerCircuitWithTheMetersSumCoverageAndNotes) {
     }
 }
 
+// Periods older than the raw reads are worked out from the roll-ups: the same
+// kWh and full coverage as from the reads, also for the day where the roll-ups
+// end and the reads begin.
+TEST_F(ConsumoDelHistorial, RolledUpPeriodsGiveTheSameFiguresAsTheReads) {
+    constexpr std::int64_t CINCO_MIN = 5 * 60 * 1000;
+    double energia = 1000;  // 0.5 kWh every 5 min: 144 kWh a day, exact in single precision
+    for (std::int64_t t = LUNES; t <= LUNES + 3 * DIA; t += CINCO_MIN, energia += 0.5) {
+        std::vector<MuestraHistorial> m = {{MAGNITUD_ENERGIA, 1, energia, 1}};
+        ASSERT_EQ(Historial_Escribir(h, a, t, m.data(), 1), HISTORIAL_OK);
+    }
+    OpcionesConsumo o;
+    o.utc = true;
+    o.circuitos = {1};
+    std::vector<FilaConsumo> antes, despues;
+    ASSERT_EQ(CalcularConsumo(h, a, LUNES, LUNES + 3 * DIA, o, &antes), HISTORIAL_OK);
+
+    // Reads kept 1.5 days: day 0 and the first half of day 1 only as roll-ups.
+    OpcionesMantenimiento mantener;
+    mantener.diasLecturas = 1.5;
+    EstadoMantenimiento estado;
+    long borradas = 0;
+    do {
+        ASSERT_EQ(Historial_Mantener(h, LUNES + 3 * DIA + H, mantener, 1000, &estado), HISTORIAL_OK);
+        borradas += estado.lecturasBorradas;
+    } while (estado.pendiente);
+    ASSERT_GT(borradas, 12 * 24);
+    ASSERT_EQ(CalcularConsumo(h, a, LUNES, LUNES + 3 * DIA, o, &despues), HISTORIAL_OK);
+
+    ASSERT_EQ(antes.size(), 6u);  // three days of circuit 1 and its sum
+    ASSERT_EQ(despues.size(), antes.size());
+    for (std::size_t i = 0; i < antes.size(); ++i) {
+        EXPECT_NEAR(antes[i].kwh, 144, 1e-6) << i;
+        EXPECT_NEAR(despues[i].kwh, antes[i].kwh, 1e-6) << i;
+        EXPECT_NEAR(despues[i].cobertura, antes[i].cobertura, 1e-6) << i;
+        EXPECT_EQ(despues[i].notas, antes[i].notas) << i;
+    }
+}
+
 }  // namespace
