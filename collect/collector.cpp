@@ -107,7 +107,7 @@ bool MismoEnlace(const EnlaceColector& a, const EnlaceColector& b) {
 std::vector<std::string> ContadoresColector() {
     std::vector<std::string> c;
     for (const Magnitud& q : MAGNITUDES)
-        if ((q.salidas & SALIDA_COLECTOR) && std::string(q.claseEstado) == "total_increasing") c.push_back(q.nombre);
+        if ((q.salidas & SALIDA_COLECTOR) && EsContador(q)) c.push_back(q.nombre);
     return c;
 }
 

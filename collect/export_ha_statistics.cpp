@@ -104,7 +104,7 @@ int ExportarEstadisticasHa(const PeticionExportar& p, SalidaExportar& salida, st
         const std::int64_t desde = std::max(p.desdeMs, primero);
         const std::int64_t hasta = std::min(p.hastaMs, ultimo + 1);
         for (const Magnitud& m : MAGNITUDES) {
-            if ((m.salidas & SALIDA_COLECTOR) == 0 || std::string_view(m.claseEstado) != "total_increasing") continue;
+            if ((m.salidas & SALIDA_COLECTOR) == 0 || !EsContador(m)) continue;
             for (int circuito = m.porCircuito ? 1 : 0; circuito <= (m.porCircuito ? CIRCUITOS : 0); ++circuito) {
                 const std::string id = IdEstadisticaHa(medidor.nombre, m.nombre, circuito);
                 const std::string unidad = m.unidad;

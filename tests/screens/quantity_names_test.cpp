@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QClipboard>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/history_store.h"
 #include "kavro_uir.h"
 #include "lang/text_table.h"
 #include "meter/quantities.h"
@@ -272,15 +275,27 @@ TEST_F(NombresDeMagnitudes, EveryOutputGivesTheCataloguesNamesAndUnits) {
     for (const auto& p : coleccion) nombresColeccion.insert(p.first);
     EXPECT_EQ(temas, nombresColeccion);
 
-    // The history: its quantities.
+    // The history: its quantities (as its layouts name them), each with values.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((colector.Dir() / "history.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT DISTINCT quantity FROM samples WHERE value IS NOT NULL", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT series FROM layouts", -1, &st, nullptr), SQLITE_OK);
     std::set<std::string> historial;
-    while (sqlite3_step(st) == SQLITE_ROW) historial.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::istringstream series(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        for (std::string serie; std::getline(series, serie, ';');) historial.insert(serie.substr(0, serie.find(' ')));
+    }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    Historial* h = nullptr;
+    ASSERT_EQ(Historial_Abrir((colector.Dir() / "history.sqlite").c_str(), true, &h), HISTORIAL_OK);
+    for (const std::string& nombre : historial) {
+        const int circuito = kavro::BuscarMagnitud(nombre.c_str())->porCircuito ? 1 : 0;
+        std::vector<PuntoHistorial> puntos;
+        ASSERT_EQ(Historial_Leer(h, 1, nombre.c_str(), circuito, 0, INT64_MAX, &puntos), HISTORIAL_OK);
+        EXPECT_TRUE(std::any_of(puntos.begin(), puntos.end(), [](const PuntoHistorial& p) { return !p.hueco; })) << nombre;
+    }
+    Historial_Cerrar(h);
     EXPECT_EQ(historial, nombresColeccion);
 
     // The Trends window: every series it can plot.
