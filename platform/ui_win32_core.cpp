@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/text.h"
 #include "platform/ui_win32_internal.h"
@@ -167,6 +168,14 @@ std::wstring windowText(HWND window) {
 }
 
 int dpiOf(HWND window) {
+    // A window's layout follows the DPI its panel was last laid out for
+    // (relayoutForDpi), which the WM_DPICHANGED that asked for it gives.
+    if (HWND root = window != nullptr ? GetAncestor(window, GA_ROOT) : nullptr) {
+        wchar_t cls[32] = {};
+        GetClassNameW(root, cls, 31);
+        Panel* p = std::wcscmp(cls, kPanelClass) == 0 ? panelOfWindow(root) : nullptr;
+        if (p != nullptr && p->dpi > 0) return p->dpi;
+    }
     using DpiFn = UINT(WINAPI*)(HWND);
     static auto fn = reinterpret_cast<DpiFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
@@ -421,18 +430,23 @@ void* UI_WidgetOf(int panel, int control) {
     return c != nullptr ? static_cast<void*>(c->body) : nullptr;
 }
 
-int UI_SetClipboardText(const char* text) {
-    const std::wstring w = fromCp1252(text);
-    if (!OpenClipboard(hiddenWindow)) return -1;
+int UI_SetClipboardText(const char* text) { return setClipboardText(fromCp1252(text)) ? 0 : -1; }
+
+namespace uiwin {
+
+bool setClipboardText(const std::wstring& w) {
+    if (!OpenClipboard(hiddenWindow)) return false;
     EmptyClipboard();
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
-    int result = -1;
+    bool done = false;
     if (memory != nullptr) {
         std::memcpy(GlobalLock(memory), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
         GlobalUnlock(memory);
-        if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr) result = 0;
-        else GlobalFree(memory);
+        done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        if (!done) GlobalFree(memory);
     }
     CloseClipboard();
-    return result;
+    return done;
 }
+
+}  // namespace uiwin

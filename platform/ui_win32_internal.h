@@ -47,6 +47,7 @@ struct Control {
     Kind kind = Kind::Text;
     HWND body = nullptr;   // null for a timer
     HWND label = nullptr;  // its label, for kinds whose label stands outside
+    HWND arrows = nullptr; // editable numeric: its up-down arrows, at the right end of its rectangle
     bool labelLeft = false;
     std::string callbackName;
     CtrlCallbackPtr callback = nullptr;
@@ -91,6 +92,7 @@ struct Control {
     bool quiet = false;             // list: the program is selecting; no commit
     std::map<std::pair<int, int>, COLORREF> cellColors;  // list: a cell's background by (row, column), from 0
     std::wstring automationName;
+    std::wstring tooltip;
 };
 
 struct Panel {
@@ -112,6 +114,8 @@ struct Panel {
     std::wstring statusLampFile;
     std::wstring automationName;
     std::vector<HWND> disabledForPopup;
+    int dpi = 0;            // top-level: the DPI its layout is made for (0: the window's own)
+    HWND tooltips = nullptr;  // the tooltip window of its controls, once one has a tooltip
 };
 
 struct MenuItem {
@@ -207,6 +211,15 @@ void layoutStatusLine(Panel& panel);
 void followPanelSize(Panel& panel);
 void fitWindowToArea(Panel& panel);
 
+// ---- Tooltips (ui_win32_tooltips.cpp) ----
+// Shows `text` when the pointer rests on the control (none when empty).
+void setTooltip(Panel& panel, Control& c, const std::wstring& text);
+
+// ---- DPI changes (ui_win32_dpi.cpp) ----
+// Lays the top-level panel out again for `dpi`: fonts, controls, labels,
+// tab pages and the status line, from their places in 96-dpi pixels.
+void relayoutForDpi(Panel& panel, int dpi);
+
 // ---- Tray (ui_win32_tray.cpp) ----
 void trayEvent(WPARAM id, LPARAM event);
 
@@ -218,6 +231,12 @@ void registerChartClass();
 // The chart as shown, under its caption, in a new bitmap (the caller's), or nullptr.
 HBITMAP chartBitmap(int panel, int control);
 int listSelectedRow(const Control& list);
+// Table: puts the selected rows (every row when none is) on the clipboard as
+// the widget build does: a heading line, then each row's label and cells as
+// shown, tab-separated.
+void copyTableRows(const Control& table);
+void installTableCopy(HWND list);
+bool setClipboardText(const std::wstring& text);
 bool selectListRow(Control& list, int row);
 
 }  // namespace uiwin

@@ -21,6 +21,8 @@ constexpr long long kMaxResourceBytes = 4LL * 1024 * 1024;
 constexpr int kRingListHeight = 220;
 // Ids of the timer that re-reads what was typed after a focus change.
 constexpr UINT_PTR kTimerIdBase = 0x4000;
+// Width of an editable numeric field's arrow buttons.
+constexpr int kArrowsWidth = 18;
 
 std::string lastError;
 
@@ -59,6 +61,16 @@ std::wstring escaped(const std::wstring& plain) {
     for (wchar_t ch : plain) {
         if (ch == L'&') out += L'&';
         out += ch;
+    }
+    return out;
+}
+
+// A caption as written, its mnemonic marks taken out.
+std::wstring unescaped(const std::wstring& caption) {
+    std::wstring out;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == L'&' && i + 1 < caption.size()) ++i;
+        out += caption[i];
     }
     return out;
 }
@@ -125,6 +137,17 @@ SIZE textExtent(HWND w, const std::wstring& s) {
     return size;
 }
 
+// Steps an editable numeric field up (+1) or down (-1) by its increment, as
+// the arrow keys and its arrow buttons do: what was typed is taken first.
+void stepNumber(int panel, int id, int direction) {
+    if (!takeTyped(panel, id)) return;
+    Control* c = findControl(panel, id);
+    if (c == nullptr) return;
+    c->value = std::clamp(c->value + direction * c->increment, c->minimum, c->maximum);
+    showNumber(*c);
+    if (!c->commitOnEnterOnly) deliverCtrl(panel, id, EVENT_COMMIT);
+}
+
 // Keys of edit fields: Enter commits (and reaches the field, not the dialog
 // manager), the arrows step an editable numeric field, leaving the field
 // takes what was typed.
@@ -150,13 +173,7 @@ LRESULT CALLBACK fieldProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam, U
             return 0;
         }
         if ((wParam == VK_UP || wParam == VK_DOWN) && c->kind == Kind::Numeric && !c->indicator) {
-            if (!takeTyped(panel, id)) return 0;
-            Control* again = findControl(panel, id);
-            if (again == nullptr) return 0;
-            const double step = wParam == VK_UP ? again->increment : -again->increment;
-            again->value = std::clamp(again->value + step, again->minimum, again->maximum);
-            showNumber(*again);
-            if (!again->commitOnEnterOnly) deliverCtrl(panel, id, EVENT_COMMIT);
+            stepNumber(panel, id, wParam == VK_UP ? 1 : -1);
             return 0;
         }
         break;
@@ -262,6 +279,16 @@ void onCommand(Panel& p, WPARAM wParam, LPARAM lParam) {
 
 LRESULT onNotify(Panel& p, NMHDR& header) {
     const int panel = p.handle;
+    if (header.code == UDN_DELTAPOS) {
+        // The arrows keep their own position still; the field's value moves.
+        for (auto& [id, c] : p.controls)
+            if (c.arrows == header.hwndFrom) {
+                const int delta = reinterpret_cast<const NMUPDOWN&>(header).iDelta;
+                if (delta != 0 && IsWindowEnabled(c.body)) stepNumber(panel, id, delta > 0 ? 1 : -1);
+                break;
+            }
+        return 1;
+    }
     const int id = static_cast<int>(header.idFrom) - kControlIdBase;
     Control* c = findControl(panel, id);
     if (c == nullptr) return 0;
@@ -322,6 +349,11 @@ RECT controlRect(const Panel& panel, const Control& c) {
     RECT r{};
     if (c.body == nullptr) return r;
     GetWindowRect(c.body, &r);
+    if (c.arrows != nullptr) {
+        RECT a{};
+        GetWindowRect(c.arrows, &a);
+        r.right = std::max(r.right, a.right);
+    }
     MapWindowPoints(nullptr, panel.window, reinterpret_cast<POINT*>(&r), 2);
     const int dpi = dpiOf(panel.window);
     return RECT{unscaled(r.left, dpi), unscaled(r.top, dpi), unscaled(r.right, dpi), unscaled(r.bottom, dpi)};
@@ -332,6 +364,14 @@ void setControlRect(Panel& panel, Control& c, int left, int top, int width, int 
     const int dpi = dpiOf(panel.window);
     int h = height;
     if (c.kind == Kind::Ring) h += kRingListHeight;  // the box and its drop-down list
+    if (c.arrows != nullptr) {
+        // The arrows take the right end of the rectangle, as a spin box's do.
+        const int arrows = std::min(scaled(kArrowsWidth, dpi), scaled(width, dpi) / 2);
+        MoveWindow(c.body, scaled(left, dpi), scaled(top, dpi), scaled(width, dpi) - arrows, scaled(h, dpi), TRUE);
+        MoveWindow(c.arrows, scaled(left + width, dpi) - arrows, scaled(top, dpi), arrows, scaled(h, dpi), TRUE);
+        placeLabel(panel, c);
+        return;
+    }
     MoveWindow(c.body, scaled(left, dpi), scaled(top, dpi), scaled(width, dpi), scaled(h, dpi), TRUE);
     if (c.kind == Kind::Tab) {
         RECT area{0, 0, scaled(width, dpi), scaled(height, dpi)};
@@ -375,6 +415,7 @@ Panel& createWindowPanel(const std::wstring& title, int width, int height, int l
                              100, nullptr, nullptr, instance(), nullptr);
     panel.window = w;
     SetWindowLongPtrW(w, GWLP_USERDATA, panel.handle);
+    panel.dpi = dpiOf(w);
     fitWindowToArea(panel);
     if (left != VAL_AUTO_CENTER || top != VAL_AUTO_CENTER) {
         RECT r{};
@@ -426,7 +467,9 @@ void setupTable(Control& c, const JsonValue& spec, int dpi) {
     for (const JsonValue& v : spec.at("row_labels").items) c.rowLabels.push_back(text(&v));
     while (static_cast<int>(c.columnLabels.size()) < c.columns) c.columnLabels.push_back(std::to_wstring(c.columnLabels.size() + 1));
     while (static_cast<int>(c.rowLabels.size()) < c.rows) c.rowLabels.push_back(std::to_wstring(c.rowLabels.size() + 1));
-    ListView_SetExtendedListViewStyle(c.body, LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    // Whole rows are selected, and copied with Ctrl+C (ui_win32_table_copy.cpp).
+    ListView_SetExtendedListViewStyle(c.body, LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT);
+    installTableCopy(c.body);
     // Column 0 holds the row labels; column k the table's column k.
     int labelWidth = 40;
     for (const std::wstring& l : c.rowLabels) labelWidth = std::max<int>(labelWidth, textExtent(c.body, l).cx + scaled(14, dpi));
@@ -579,6 +622,11 @@ bool createControl(Panel& panel, const JsonValue& spec, std::string& error) {
         c.body = makeChild(L"EDIT", L"", ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP | (c.indicator ? ES_READONLY : 0),
                            WS_EX_CLIENTEDGE, parent, childId);
         if (c.indicator) SetWindowLongW(c.body, GWL_STYLE, GetWindowLongW(c.body, GWL_STYLE) & ~WS_TABSTOP);
+        else c.arrows = makeChild(UPDOWN_CLASSW, L"", 0, 0, parent, 0);
+        if (c.arrows != nullptr) {
+            SendMessageW(c.arrows, UDM_SETRANGE32, 0, 2);
+            SendMessageW(c.arrows, UDM_SETPOS32, 0, 1);
+        }
         SetWindowSubclass(c.body, fieldProc, 1, 0);
         break;
     }
@@ -716,6 +764,11 @@ bool createControl(Panel& panel, const JsonValue& spec, std::string& error) {
     if (made.kind == Kind::Frame) SetWindowPos(body, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (spec.boolOf("dimmed", false)) EnableWindow(body, FALSE);
     if (spec.boolOf("visible", true)) ShowWindow(body, SW_SHOWNA);
+    if (made.arrows != nullptr) {
+        EnableWindow(made.arrows, IsWindowEnabled(body));
+        if (spec.boolOf("visible", true)) ShowWindow(made.arrows, SW_SHOWNA);
+    }
+    if (isText(spec.find("tooltip"))) setTooltip(panel, made, text(spec.find("tooltip")));
     if (outsideLabel) {
         made.labelLeft = spec.textOf("label_position") == "left";
         made.label = makeChild(L"STATIC", label, SS_NOPREFIX | (made.labelLeft ? SS_RIGHT : SS_LEFT), 0, parent, 0);
@@ -784,7 +837,8 @@ LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_GETMINMAXINFO:
         break;
-    case 0x02E0: {  // WM_DPICHANGED: the window takes the size Windows proposes
+    case 0x02E0: {  // WM_DPICHANGED: laid out again for the new DPI, in the place Windows proposes
+        if (p->owner == 0) relayoutForDpi(*p, HIWORD(wParam));
         const RECT* r = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
@@ -806,6 +860,100 @@ void retext(const JsonValue* value, const std::wstring& shown, int from, int to,
     if (shown == was && now != was) apply(now);
 }
 
+void retextControls(Panel& panel, const JsonValue& specs, int from, int to) {
+    for (const JsonValue& cs : specs.items) {
+        Control* c = findControl(panel.handle, cs.intOf("id", 0));
+        if (c == nullptr) continue;
+        if (c->label != nullptr)
+            retext(cs.find("label"), windowText(c->label), from, to, [&](const std::wstring& t) {
+                SetWindowTextW(c->label, t.c_str());
+                placeLabel(panel, *c);
+            });
+        if (c->body == nullptr) continue;
+        retext(cs.find("tooltip"), c->tooltip, from, to, [&](const std::wstring& t) { setTooltip(panel, *c, t); });
+        const JsonValue* source = c->kind == Kind::Text && cs.has("value") ? cs.find("value") : cs.find("label");
+        switch (c->kind) {
+        case Kind::Command:
+        case Kind::Frame:
+        case Kind::Text:
+            retext(source, c->caption, from, to, [&](const std::wstring& t) {
+                c->caption = t;
+                SetWindowTextW(c->body, c->kind == Kind::Text ? t.c_str() : escaped(t).c_str());
+            });
+            break;
+        case Kind::Toggle:
+            if (c->oneCaption) {
+                retext(source, c->onText, from, to, [&](const std::wstring& t) {
+                    c->onText = c->offText = c->caption = t;
+                    SetWindowTextW(c->body, escaped(t).c_str());
+                });
+                break;
+            }
+            retext(cs.find("on_text"), c->onText, from, to, [&](const std::wstring& t) { c->onText = t; });
+            retext(cs.find("off_text"), c->offText, from, to, [&](const std::wstring& t) { c->offText = t; });
+            showToggle(*c);
+            break;
+        case Kind::Ring: {
+            const auto& items = cs.at("items").items;
+            const int count = static_cast<int>(SendMessageW(c->body, CB_GETCOUNT, 0, 0));
+            const LRESULT selected = SendMessageW(c->body, CB_GETCURSEL, 0, 0);
+            for (int i = 0; i < std::min(static_cast<int>(items.size()), count); ++i) {
+                std::wstring shown(static_cast<std::size_t>(SendMessageW(c->body, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)), L'\0');
+                SendMessageW(c->body, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(shown.data()));
+                retext(items[static_cast<std::size_t>(i)].find("label"), shown, from, to, [&](const std::wstring& t) {
+                    // The item keeps its place, its value (item data) and its selection.
+                    const LRESULT data = SendMessageW(c->body, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+                    SendMessageW(c->body, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+                    SendMessageW(c->body, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.c_str()));
+                    SendMessageW(c->body, CB_SETITEMDATA, static_cast<WPARAM>(i), data);
+                });
+            }
+            SendMessageW(c->body, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+            break;
+        }
+        case Kind::Table: {
+            const auto& columns = cs.at("column_labels").items;
+            for (std::size_t k = 0; k < std::min(columns.size(), c->columnLabels.size()); ++k)
+                retext(&columns[k], c->columnLabels[k], from, to, [&](const std::wstring& t) {
+                    c->columnLabels[k] = t;
+                    LVCOLUMNW column{};
+                    column.mask = LVCF_TEXT;
+                    column.pszText = c->columnLabels[k].data();
+                    ListView_SetColumn(c->body, static_cast<int>(k) + 1, &column);
+                });
+            const auto& rows = cs.at("row_labels").items;
+            for (std::size_t r = 0; r < std::min(rows.size(), c->rowLabels.size()); ++r)
+                retext(&rows[r], c->rowLabels[r], from, to, [&](const std::wstring& t) {
+                    c->rowLabels[r] = t;
+                    ListView_SetItemText(c->body, static_cast<int>(r), 0, c->rowLabels[r].data());
+                });
+            break;
+        }
+        case Kind::Tab: {
+            const auto& pages = cs.at("pages").items;
+            const std::vector<int> pagePanels = c->pages;
+            HWND tabs = c->body;
+            for (std::size_t pg = 0; pg < std::min(pages.size(), pagePanels.size()); ++pg) {
+                wchar_t shown[256] = {};
+                TCITEMW item{};
+                item.mask = TCIF_TEXT;
+                item.pszText = shown;
+                item.cchTextMax = 255;
+                TabCtrl_GetItem(tabs, static_cast<int>(pg), &item);
+                retext(pages[pg].find("label"), unescaped(shown), from, to, [&](const std::wstring& t) {
+                    std::wstring caption = escaped(t);
+                    item.pszText = caption.data();
+                    TabCtrl_SetItem(tabs, static_cast<int>(pg), &item);
+                });
+                if (Panel* page = findPanel(pagePanels[pg])) retextControls(*page, pages[pg].at("controls"), from, to);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
 void retextPanel(Panel& panel, const JsonValue& spec, int from, int to) {
     retext(spec.find("title"), windowText(panel.window), from, to,
            [&](const std::wstring& t) { SetWindowTextW(panel.window, t.c_str()); });
@@ -820,22 +968,7 @@ void retextPanel(Panel& panel, const JsonValue& spec, int from, int to) {
         };
         menu(spec.at("menubar").at("items"));
     }
-    for (const JsonValue& cs : spec.at("controls").items) {
-        Control* c = findControl(panel.handle, cs.intOf("id", 0));
-        if (c == nullptr) continue;
-        if (c->label != nullptr)
-            retext(cs.find("label"), windowText(c->label), from, to, [&](const std::wstring& t) {
-                SetWindowTextW(c->label, t.c_str());
-                placeLabel(panel, *c);
-            });
-        if (c->body == nullptr) continue;
-        const JsonValue* source = c->kind == Kind::Text && cs.has("value") ? cs.find("value") : cs.find("label");
-        if (c->kind == Kind::Command || c->kind == Kind::Frame || c->kind == Kind::Text)
-            retext(source, c->caption, from, to, [&](const std::wstring& t) {
-                c->caption = t;
-                SetWindowTextW(c->body, c->kind == Kind::Text ? t.c_str() : escaped(t).c_str());
-            });
-    }
+    retextControls(panel, spec.at("controls"), from, to);
 }
 
 }  // namespace

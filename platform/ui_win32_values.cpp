@@ -378,9 +378,11 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     case ATTR_DIMMED:
         EnableWindow(c->body, value == 0);
         if (c->label != nullptr) EnableWindow(c->label, value == 0);
+        if (c->arrows != nullptr) EnableWindow(c->arrows, value == 0);
         return 0;
     case ATTR_VISIBLE:
         ShowWindow(c->body, value != 0 ? SW_SHOWNA : SW_HIDE);
+        if (c->arrows != nullptr) ShowWindow(c->arrows, value != 0 ? SW_SHOWNA : SW_HIDE);
         if (c->kind == Kind::Tab)
             for (std::size_t i = 0; i < c->pages.size(); ++i)
                 if (Panel* pp = findPanel(c->pages[i]))
