@@ -48,7 +48,11 @@ public:
         mosquitto_message_callback_set(m_, [](mosquitto*, void* yo, const mosquitto_message* msg) {
             auto* g = static_cast<Grabadora*>(yo);
             std::lock_guard<std::mutex> l(g->m_mutex);
-            g->cargas_.emplace_back(static_cast<const char*>(msg->payload), static_cast<std::size_t>(msg->payloadlen));
+            // The state's value as published: {"value":5000,...}.
+            const std::string carga(static_cast<const char*>(msg->payload), static_cast<std::size_t>(msg->payloadlen));
+            const std::size_t v = carga.find("\"value\":");
+            const std::size_t desde = v == std::string::npos ? 0 : v + 8;
+            g->cargas_.push_back(v == std::string::npos ? carga : carga.substr(desde, carga.find_first_of(",}", desde) - desde));
         });
         mosquitto_connect_callback_set(m_, [](mosquitto* m, void* yo, int) {
             mosquitto_subscribe(m, nullptr, static_cast<Grabadora*>(yo)->tema_.c_str(), 0);

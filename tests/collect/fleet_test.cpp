@@ -120,7 +120,7 @@ TEST(CollectFleet, SitesReachTheCentralBrokerAndTheCentralPrometheus) {
                                       {"site-a/status", "online"}, {"site-b/site-b-1/availability", "online"}})
         EXPECT_TRUE(tarde.Esperar(tema, carga, std::chrono::seconds(5))) << tema;
     const auto temas = tarde.Ultimos();
-    EXPECT_TRUE(temas.count("homeassistant/sensor/kavro_site-b-1/voltage/config")) << "site B's discovery message";
+    EXPECT_TRUE(temas.count("homeassistant/device/kavro_site-b-1/config")) << "site B's discovery message";
 
     // The central Prometheus answers for site A's meter.
     const std::string consulta = "/api/v1/query?query=kavro_voltage_volts%7Bmeter%3D%22site-a-1%22%7D";

@@ -391,12 +391,12 @@ TEST(Collector, AFullDiskIsReportedAndCountedAndTheHistoryStaysWhole) {
         c.Config(Cabecera(PuertoLibre()) + Enlace("full", "tcp = 127.0.0.1:" + std::to_string(sim.rtuTcpPort()), 0.1, 1));
     {
         // A fresh history file (its tables, 32 kB pages) and a few reads fit.
-        DiscoLleno disco(640 * 1024);
+        DiscoLleno disco(1024 * 1024);
         ASSERT_TRUE(disco.Lleno());
         ASSERT_TRUE(c.Lanzar({config.string()}));
     }
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Cuenta(c.Errores(), "disk I/O error") < 3 && std::chrono::steady_clock::now() < fin)
+    while (Cuenta(c.Errores(), "history history.sqlite: disk I/O error") < 3 && std::chrono::steady_clock::now() < fin)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GE(Cuenta(c.Errores(), "history history.sqlite: disk I/O error"), 3u) << c.Errores();
     c.Parar();

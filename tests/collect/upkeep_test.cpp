@@ -108,7 +108,8 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
     std::thread colector([&] { Colectar(config, 0, &parar, entorno); });
     // Until the expired reads are gone (or a minute, on a machine far too slow).
     long long quedan = VIEJAS;
-    for (int i = 0; i < 600 && quedan > 0; ++i) {
+    // Ten reads at least, so that reads are seen going on beside the purge.
+    for (int i = 0; i < 600 && (quedan > 0 || *lecturas < 10); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const long long n = Numero(ruta, "SELECT count(*) FROM reads WHERE time_ms < " + std::to_string(nuevas));
         if (n >= 0) quedan = n;

@@ -127,12 +127,13 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         return ultimos_;
     }
-    // Waits until `tema` holds `carga`.
+    // Waits until `tema` holds `carga`, or a state ({"value":V,...}) whose
+    // value is written as `carga`.
     bool Esperar(const std::string& tema, const std::string& carga, std::chrono::seconds limite = std::chrono::seconds(10)) {
         for (auto fin = std::chrono::steady_clock::now() + limite; std::chrono::steady_clock::now() < fin; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
             const auto u = Ultimos();
             const auto i = u.find(tema);
-            if (i != u.end() && i->second == carga) return true;
+            if (i != u.end() && (i->second == carga || i->second.rfind("{\"value\":" + carga + ",", 0) == 0)) return true;
         }
         return false;
     }
