@@ -8,16 +8,18 @@ std::size_t ColaMqtt::Poner(MensajeMqtt m, std::size_t limite) {
     const auto i = porTema_.find(m.tema);
     if (i != porTema_.end()) {
         *i->second = std::move(m);
-        return 0;
+    } else {
+        orden_.push_back(std::move(m));
+        porTema_.emplace(orden_.back().tema, std::prev(orden_.end()));
     }
+    // Over the limit (also when more came in without one, while the broker
+    // seemed still there): the topics that waited longest go.
     std::size_t fuera = 0;
-    if (limite > 0 && orden_.size() >= limite) {
+    while (limite > 0 && orden_.size() > limite) {
         porTema_.erase(orden_.front().tema);
         orden_.pop_front();
-        fuera = 1;
+        ++fuera;
     }
-    orden_.push_back(std::move(m));
-    porTema_.emplace(orden_.back().tema, std::prev(orden_.end()));
     return fuera;
 }
 

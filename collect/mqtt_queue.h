@@ -20,9 +20,9 @@ struct MensajeMqtt {
 
 class ColaMqtt {
 public:
-    // Puts `m` in, replacing the waiting state of its topic. With `limite`
-    // messages already waiting, a new topic pushes out the one that waited
-    // longest. The number of messages pushed out (0 or 1).
+    // Puts `m` in, replacing the waiting state of its topic. Then, with more
+    // than `limite` messages waiting (0: no limit), the ones that waited
+    // longest are pushed out. The number of messages pushed out.
     std::size_t Poner(MensajeMqtt m, std::size_t limite);
     // Puts back a message taken out that did not reach the broker, unless a
     // newer state of its topic came meanwhile; first in line again. Not put

@@ -98,6 +98,16 @@ TEST(MqttQueue, KeepsTheNewestStateOfEachTopicWithinItsLimit) {
     std::string resto = m.tema + m.carga;
     while (cola.Sacar(m)) resto += " " + m.tema + m.carga;
     EXPECT_EQ(resto, "b1 c2 d1 e1");
+
+    // Filled without a limit while the broker seemed there, then found away:
+    // the next state, even of a topic already waiting, brings it down to the
+    // limit, the oldest going first.
+    ColaMqtt llena;
+    for (const char* t : {"a", "b", "c", "d", "e"}) llena.Poner({t, "1"}, 0);
+    EXPECT_EQ(llena.Poner({"e", "2"}, 3), 2u);
+    resto.clear();
+    while (llena.Sacar(m)) resto += m.tema + m.carga + " ";
+    EXPECT_EQ(resto, "c1 d1 e2 ");
 }
 
 // Every message of every topic, in the order they came.
