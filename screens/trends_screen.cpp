@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -80,6 +81,13 @@ bool leerEleccion(int panel, EleccionTendencias* e) {
     return LeerCircuitos(lista, &e->circuitos) == 1;
 }
 
+// Numbers in the tables and notes as the operator's language writes them.
+char separadorDecimal() {
+    int idioma = 2;
+    if (Pruv_LeerIdioma(&idioma) < 0) idioma = 2;
+    return DecimalSeparatorOfLanguage(idioma);
+}
+
 // The interval is never shorter than one read of the chosen quantities takes.
 void ajustarIntervalo(int panel) {
     const double minimo = IntervaloMinimo(eleccion);
@@ -88,7 +96,9 @@ void ajustarIntervalo(int panel) {
     intervalo = std::max(pedido, minimo);
     if (intervalo != pedido) SetCtrlVal(panel, TENDENCIAS_INTERVALO, intervalo);
     char nota[160];
-    std::snprintf(nota, sizeof nota, "%s: %.1f s", TextoEntrada(TXT_INTERVALO_MINIMO).c_str(), minimo);
+    // The number and its unit stay on one line (a no-break space).
+    std::snprintf(nota, sizeof nota, "%s: %.1f\xA0s", TextoEntrada(TXT_INTERVALO_MINIMO).c_str(), minimo);
+    if (char* punto = std::strrchr(nota, '.')) *punto = separadorDecimal();
     SetCtrlVal(panel, TENDENCIAS_MINIMO, nota);
 }
 
@@ -115,13 +125,6 @@ void olvidarAntesDe(int panel, double tiempo) {
         s.valores.erase(s.valores.begin(), s.valores.begin() + n);
     }
     UI_ChartDropBefore(panel, TENDENCIAS_GRAFICO, tiempo);
-}
-
-// Numbers in the tables as the operator's language writes them.
-char separadorDecimal() {
-    int idioma = 2;
-    if (Pruv_LeerIdioma(&idioma) < 0) idioma = 2;
-    return DecimalSeparatorOfLanguage(idioma);
 }
 
 // The minimum, maximum and mean of each series over the span the chart shows.
@@ -192,9 +195,10 @@ void marcarEventos(int panel) {
 
 // The controls beside the chart, in the operator's language: the window
 // grows to the right by a column for the tables, and the value zoom buttons
-// go along the bottom between the exports and Close.
+// go along the bottom between the exports and Close. The whole window fits
+// a screen 1280 pixels wide; made larger, the chart takes the room.
 void agregarTablas(int panel) {
-    constexpr int ANCHO_COLUMNA = 460;
+    constexpr int ANCHO_COLUMNA = 420;
     int ancho = 0, izquierda = 0;
     GetPanelAttribute(panel, ATTR_WIDTH, &ancho);
     SetPanelAttribute(panel, ATTR_WIDTH, ancho + ANCHO_COLUMNA);
@@ -236,6 +240,21 @@ void agregarTablas(int panel) {
     for (int paso : {CONSUMO_DIA, CONSUMO_SEMANA, CONSUMO_MES})
         InsertListItem(panel, c.paso, -1, TextoEntrada(TXT_TENDENCIAS_DIA + paso).c_str(), paso);
     SetCtrlVal(panel, c.paso, static_cast<int>(CONSUMO_DIA));
+
+    const struct {
+        int control, anclaje;
+    } anclajes[] = {{TENDENCIAS_GRAFICO, ANCHOR_GROWS_WIDE | ANCHOR_GROWS_TALL},
+                    {TENDENCIAS_EXPORTAR_PNG, ANCHOR_MOVES_DOWN},
+                    {TENDENCIAS_EXPORTAR_CSV, ANCHOR_MOVES_DOWN},
+                    {c.valoresMas, ANCHOR_MOVES_DOWN},
+                    {c.valoresMenos, ANCHOR_MOVES_DOWN},
+                    {c.ajustarValores, ANCHOR_MOVES_DOWN},
+                    {TENDENCIAS_CERRAR, ANCHOR_MOVES_DOWN | ANCHOR_MOVES_RIGHT},
+                    {c.estadisticas, ANCHOR_MOVES_RIGHT},
+                    {c.paso, ANCHOR_MOVES_RIGHT},
+                    {c.consumo, ANCHOR_MOVES_RIGHT | ANCHOR_GROWS_TALL}};
+    for (const auto& a : anclajes) SetCtrlAttribute(panel, a.control, ATTR_ANCHOR, a.anclaje);
+    SetPanelAttribute(panel, ATTR_SIZABLE, 1);
 }
 
 void avisarEleccion() { MessagePopup("Error", TextoEntrada(TXT_ELEGIR_MAGNITUD).c_str()); }

@@ -45,21 +45,24 @@ stop_kavro
 
 # History: a day of one-minute reads of three circuits with an hour missing.
 python3 - "$work/history.sqlite" << 'PY'
-import math, sqlite3, sys, time
+import math, sqlite3, struct, sys, time
 db = sqlite3.connect(sys.argv[1])
 db.executescript(open("docs/history-schema.md").read().split("```sql")[1].split("```")[0])
-db.execute("INSERT INTO schema_version VALUES (1)")
+db.execute("INSERT INTO schema_version VALUES (2)")
 db.execute("INSERT INTO meters (id, name, link, unit) VALUES (1, 'Board A', 'tcp 127.0.0.1:502', 1)")
+db.execute("INSERT INTO layouts (id, series) VALUES (1, 'voltage 0;current 1;current 2;current 3')")
 start = (int(time.time()) // 86400 - 1) * 86400 * 1000
 rows = []
 for k in range(24 * 60):
     t = start + k * 60000
-    gap = 14 * 60 <= k < 15 * 60
+    if 14 * 60 <= k < 15 * 60:  # a failed read: no values, each with the time-out's result
+        rows.append((2**43 + t, 1, t, 1, b"", struct.pack("<ii", 4, -4)))
+        continue
+    values = [round(230 + 2 * math.sin(k / 200.0), 1)]
     for c in (1, 2, 3):
-        load = 4 + c + 3 * math.sin(k / (90.0 + 20 * c)) + (6 if 8 * 60 <= k < 17 * 60 and c == 2 else 0)
-        rows.append((1, "current", c, t, None if gap else round(load, 2), -4 if gap else 1))
-    rows.append((1, "voltage", 0, t, None if gap else round(230 + 2 * math.sin(k / 200.0), 1), -4 if gap else 1))
-db.executemany("INSERT INTO samples VALUES (?, ?, ?, ?, ?, ?)", rows)
+        values.append(round(4 + c + 3 * math.sin(k / (90.0 + 20 * c)) + (6 if 8 * 60 <= k < 17 * 60 and c == 2 else 0), 2))
+    rows.append((2**43 + t, 1, t, 1, struct.pack("<4d", *values), None))
+db.executemany("INSERT INTO reads (id, meter, time_ms, layout, vals, results) VALUES (?, ?, ?, ?, ?, ?)", rows)
 db.commit()
 PY
 start_kavro 2
@@ -77,7 +80,7 @@ sleep 1
 click "$win" $P 12 574 202 30      # Show period
 sleep 1
 # The pointer over the afternoon shows the values there.
-xdotool mousemove --window "$win" 820 300
+xdotool mousemove --window "$win" 680 300
 sleep 0.5
 shot "$win" "$out/trends-history.png"
 stop_kavro

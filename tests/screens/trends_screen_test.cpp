@@ -230,7 +230,7 @@ TEST_F(Tendencias, PlotsWhatTheMeterServedAndAWithheldReplyAsAGapWhileReadingGoe
     double intervalo = 0;
     GetCtrlVal(tend, TENDENCIAS_INTERVALO, &intervalo);
     EXPECT_DOUBLE_EQ(intervalo, 0.6);
-    EXPECT_EQ(kavro_test::Texto(tend, TENDENCIAS_MINIMO, ATTR_CTRL_VAL), "Shortest interval: 0.6 s");
+    EXPECT_EQ(kavro_test::Texto(tend, TENDENCIAS_MINIMO, ATTR_CTRL_VAL), "Shortest interval: 0.6\xA0s");
 
     std::vector<std::string> vistas;
     QTimer muestreo;
@@ -583,6 +583,34 @@ TEST_F(Tendencias, ClickingASeriesNameInTheLegendHidesItAndASecondClickShowsIt) 
     EXPECT_EQ(visible, 1);
 }
 
+// On a laptop screen 1280 pixels wide the whole window shows; made larger,
+// the chart takes the room and the tables and Close keep to the right edge.
+TEST_F(Tendencias, TheWindowFitsA1280PixelScreenAndGivesTheChartTheRoomWhenEnlarged) {
+    const int tend = Abrir();
+    ASSERT_GT(tend, 0);
+    int ancho = 0, alto = 0;
+    GetPanelAttribute(tend, ATTR_WIDTH, &ancho);
+    GetPanelAttribute(tend, ATTR_HEIGHT, &alto);
+    EXPECT_LE(ancho, 1260);
+    EXPECT_LE(alto, 700);
+    auto atributo = [tend](int control, int atributo_) {
+        int v = 0;
+        GetCtrlAttribute(tend, control, atributo_, &v);
+        return v;
+    };
+    const int grafico = atributo(TENDENCIAS_GRAFICO, ATTR_WIDTH), cerrar = atributo(TENDENCIAS_CERRAR, ATTR_LEFT),
+              tabla = atributo(Controles_Tendencias.consumo, ATTR_LEFT),
+              altoTabla = atributo(Controles_Tendencias.consumo, ATTR_HEIGHT);
+    SetPanelAttribute(tend, ATTR_WIDTH, ancho + 300);
+    SetPanelAttribute(tend, ATTR_HEIGHT, alto + 100);
+    kavro_test::Pump(50);
+    EXPECT_EQ(atributo(TENDENCIAS_GRAFICO, ATTR_WIDTH), grafico + 300);
+    EXPECT_EQ(atributo(TENDENCIAS_CERRAR, ATTR_LEFT), cerrar + 300);
+    EXPECT_EQ(atributo(Controles_Tendencias.consumo, ATTR_LEFT), tabla + 300);
+    EXPECT_EQ(atributo(Controles_Tendencias.consumo, ATTR_HEIGHT), altoTabla + 100);
+    EXPECT_EQ(atributo(TENDENCIAS_CIRCUITOS, ATTR_LEFT), 12) << "the choices on the left stay";
+}
+
 // In German: two local days of circuit 1's energy counter, read every 10 min
 // and rising 6 kWh an hour, with no reads from 03:00 to 09:00 on the first
 // day, a configuration change that day, and the meter reset (counters from
@@ -630,8 +658,10 @@ TEST_F(Tendencias, TheConsumptionTableGivesKwhCoverageAndNotesOfAGapAndAResetWit
     EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 4, 2), "100,0 %");
     EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 5, 2), "Z\xe4hlerereignis");
     EXPECT_EQ(Celda(tend, Controles_Tendencias.consumo, 1, 3), "") << "two days, two rows";
-    // The window's own table of the span in German too.
+    // The window's own table of the span in German too, and the note under the interval.
     EXPECT_EQ(Celda(tend, Controles_Tendencias.estadisticas, 3, 1), "716,000");
+    const std::string nota = kavro_test::Texto(tend, TENDENCIAS_MINIMO, ATTR_CTRL_VAL);
+    EXPECT_EQ(nota.substr(nota.rfind(':')), ": 0,3\xA0s");
 
     // docs/trends/trends-tables.png
     if (const char* foto = std::getenv("KAVRO_TRENDS_SCREENSHOT")) {
