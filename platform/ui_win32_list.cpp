@@ -1,6 +1,7 @@
 // The "list" control (platform/ui.h, Lists) on a report list-view that
 // selects whole rows, one at a time, and is not edited.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/ui_win32_internal.h"
 
@@ -46,9 +47,23 @@ Control* listOf(int panel, int control) {
 void fitColumns(HWND list) {
     HWND header = ListView_GetHeader(list);
     const int count = header != nullptr ? Header_GetItemCount(header) : 0;
-    // LVSCW_AUTOSIZE_USEHEADER (-2) as the low word: the widest of the texts
-    // and the heading; for the last column, the width left.
-    for (int i = 0; i < count; ++i) SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), 0xFFFE);
+    // Some list-views leave too little room for a heading wider than its
+    // column's texts ("Minim..."): never narrower than the whole heading with
+    // the header's margins and the sort mark's room.
+    const int margins = 2 * GetSystemMetrics(SM_CXEDGE) + 18;
+    for (int i = 0; i < count; ++i) {
+        // LVSCW_AUTOSIZE_USEHEADER (-2) as the low word: the widest of the
+        // texts and the heading; for the last column, the width left.
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), 0xFFFE);
+        wchar_t text[128] = L"";
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = static_cast<int>(std::size(text));
+        if (!Header_GetItem(header, i, &item)) continue;
+        const int needed = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) + margins;
+        if (ListView_GetColumnWidth(list, i) < needed) ListView_SetColumnWidth(list, i, needed);
+    }
 }
 
 }  // namespace

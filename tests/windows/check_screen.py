@@ -16,6 +16,8 @@ KIND names the window and what must be on it:
                        language LANG, as the resource gives them
   copy                 JSON here is a second dump: the clipboard (DUMP) holds
                        one of that dump's tables as Ctrl+C copies it
+  headings             every table's columns are wide enough for their whole
+                       headings (none cut short to "Minim...")
 
 A shown number matches a read one when they differ by no more than half a
 unit of the shown number's last decimal. Exit status 0 when everything
@@ -142,6 +144,20 @@ def check_copy(clipboard_path, dump):
     return [] if copied in shown else [f"clipboard {copied}, tables {shown}"]
 
 
+def check_headings(dump):
+    """Each column at least its heading's width and the header's margins (3
+    edges a side): narrower, the heading shows cut short."""
+    problems = []
+    for cells in dump:
+        if cells[0] != "columns":
+            continue
+        for k, pair in enumerate(cells[2:]):
+            width, text = (int(n) for n in pair.split(":"))
+            if width < text + 12:
+                problems.append(f"table {cells[1]}, column {k}: {width} pixels for a heading of {text}")
+    return problems
+
+
 def main():
     kind, dump_path = sys.argv[1], sys.argv[2]
     dump = lines(dump_path)
@@ -156,6 +172,8 @@ def main():
             if cells[0] == "ring":
                 rings[cells[1]] = cells[2:]
         problems = check_texts(dump, argument, rings)
+    elif what == "headings":
+        problems = check_headings(dump)
     elif what == "copy":
         problems = check_copy(dump_path, lines(sys.argv[3]))
     else:

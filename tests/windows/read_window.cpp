@@ -7,6 +7,8 @@
 //                                  CLASS<TAB>ID<TAB>TEXT, and for a list-view
 //                                  one line per row: list<TAB>ID<TAB>ROW<TAB>
 //                                  CELL<TAB>CELL... (row 0: the headings)
+//                                  and columns<TAB>ID<TAB>WIDTH:TEXT... (each
+//                                  column's width and its heading's, pixels)
 //                                  and one line per tooltip of a control:
 //                                  tooltip<TAB>ID<TAB>TEXT; a drop-down
 //                                  list's items: ring<TAB>ID<TAB>ITEM...
@@ -157,7 +159,21 @@ void printList(HWND list, int id) {
     const int columns = header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     std::printf("list\t%d\t0", id);
-    for (int k = 0; k < columns; ++k) std::printf("\t%s", utf8(headingText(list, buffer, k)).c_str());
+    std::vector<std::wstring> headings;
+    for (int k = 0; k < columns; ++k) {
+        headings.push_back(headingText(list, buffer, k));
+        std::printf("\t%s", utf8(headings.back()).c_str());
+    }
+    std::printf("\n");
+    // Each column's width and its heading's width in the list's own font.
+    std::printf("columns\t%d", id);
+    for (int k = 0; k < columns; ++k) {
+        const std::wstring& h = headings[static_cast<std::size_t>(k)];
+        buffer.write(0, h.c_str(), (h.size() + 1) * sizeof(wchar_t));
+        const LRESULT text = SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(buffer.at()));
+        std::printf("\t%d:%d", static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0)),
+                    static_cast<int>(text));
+    }
     std::printf("\n");
     for (int r = 0; r < rows; ++r) {
         std::printf("list\t%d\t%d", id, r + 1);
@@ -415,12 +431,20 @@ int main(int argc, char* argv[]) {
         HWND w = findWindow(wide(argv[3]), 20.0);
         if (w == nullptr) return 1;
         const wchar_t letter = wide(argv[2]).c_str()[0];
-        // Alt held (bit 29) as the keyboard would send it; the dialog manager
-        // of the window presses the button whose caption marks that letter.
+        // As the keyboard sends it: to the control with the keyboard focus in
+        // that window (or the window itself), key down and key up with Alt
+        // held (bit 29); the program's own message loop makes the character
+        // of the key down, and the window's dialog manager presses the
+        // button whose caption marks that letter.
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        HWND to = w;
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gui) && gui.hwndFocus != nullptr &&
+            IsChild(w, gui.hwndFocus))
+            to = gui.hwndFocus;
         const LPARAM context = 1 | (1 << 29);
-        PostMessageW(w, WM_SYSKEYDOWN, static_cast<WPARAM>(towupper(letter)), context);
-        PostMessageW(w, WM_SYSCHAR, static_cast<WPARAM>(letter), context);
-        PostMessageW(w, WM_SYSKEYUP, static_cast<WPARAM>(towupper(letter)), context | (1u << 30) | (1u << 31));
+        PostMessageW(to, WM_SYSKEYDOWN, static_cast<WPARAM>(towupper(letter)), context);
+        PostMessageW(to, WM_SYSKEYUP, static_cast<WPARAM>(towupper(letter)), context | (1u << 30) | (1u << 31));
         return 0;
     }
     if (argc < 2 || argv[1][0] == '-') {

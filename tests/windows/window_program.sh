@@ -40,7 +40,10 @@ picture() {
   id=$(xdotool search --onlyvisible --name "^$2\$" | tail -1)
   [ -n "$id" ] || fail "kavro.exe: no X window \"$2\" to take a picture of"
   mkdir -p "$KAVRO_WINDOWS_SCREENSHOTS"
-  sleep 0.3  # the last values drawn
+  # On top of the others, with the pointer in the screen's empty corner: no
+  # other window and no tooltip over it.
+  xdotool mousemove 1279 799 windowraise "$id"
+  sleep 0.5  # the last values drawn
   import -frame -window "$id" "$KAVRO_WINDOWS_SCREENSHOTS/$1.png"
 }
 
@@ -85,6 +88,7 @@ for _ in $(seq 60); do
   sleep 0.5
 done
 picture energy Energy
+python3 "$check" headings "$work/energy.txt" || fail "kavro.exe Energy screen: a table's heading cut short"
 build/bin/kavro-cli --tcp "127.0.0.1:$KAVRO_SIM_RTU_PORT" --framing rtu read energy --format json > "$work/energy.json"
 python3 - "$work/energy.txt" "$work/energy.json" << 'EOF' || fail "kavro.exe Energy screen: $(cat "$work/energy.txt")"
 import json, sys
@@ -157,12 +161,18 @@ picture ports "Serial ports"
 "$wine" "$read_window" --escape "Serial ports"
 wait_gone "Serial ports"
 
-# The traffic monitor: its bus summary counts the Temperature screen's
-# polls, opened meanwhile: unit 1 asked and answered.
+# The traffic monitor: the Temperature screen's polls, opened meanwhile, in
+# its frame list (a request and its reply) and its bus summary (unit 1 asked
+# and answered).
 "$wine" "$read_window" --menu 32 KAVRO || fail "kavro.exe: no main window for Tools, Traffic monitor"
 dump "Traffic monitor" 20 > "$work/monitor.txt" || fail "kavro.exe: no traffic monitor"
 "$wine" "$read_window" --alt "$(mnemonic "$work/main.txt" 4)" KAVRO
-read_until "Traffic monitor" "$work/monitor.txt" grep -Eq '^1 +[1-9][0-9]* +[1-9][0-9]* ' -
+monitor_shows() {
+  grep -Eq '^1 +[1-9][0-9]* +[1-9][0-9]* ' "$1" &&
+    grep -Eq 'TX  unit 1, read registers 0-1 \(2\), CRC ok  \|  01 03 00 00 00 02 C4 0B' "$1" &&
+    grep -q 'RX  unit 1, reply with 4 data bytes (2 registers), CRC ok' "$1"
+}
+read_until "Traffic monitor" "$work/monitor.txt" monitor_shows -
 picture monitor "Traffic monitor"
 "$wine" "$read_window" --escape "Traffic monitor"
 wait_gone "Traffic monitor"
@@ -189,6 +199,7 @@ if [ -n "${HISTORY:-}" ]; then
   "$wine" "$read_window" --click 15 Trends
   sleep 1
   dump Trends 2 > "$work/trends.txt"
+  python3 "$check" headings "$work/trends.txt" || fail "kavro.exe Trends: a table's heading cut short"
   picture trends Trends
   "$wine" "$read_window" --click 18 Trends
   "$wine" "$read_window" --file 'C:\trends.csv' || fail "kavro.exe: no file dialog to export the Trends CSV"
