@@ -1,29 +1,19 @@
 // The "chart" control (platform/ui.h, Charts) of the native Windows
 // interface, drawn with GDI: series of values over time, a time axis, one
-// value scale per unit, a legend; the mouse wheel zooms in time around the
-// pointer, a drag pans, a double click (or Home) shows all the data again,
-// following new points. Each series is drawn with at most the minimum and
-// maximum of its points in each pixel column; a NaN value breaks the line.
+// value scale per unit, a legend whose names hide and show their series when
+// clicked, dashed marks on the time axis; the mouse wheel zooms in time
+// around the pointer (with Ctrl: the values about their middle), a drag
+// pans, a double click (or Home) shows all the data again, fitted, following
+// new points. Each series is drawn with at most the minimum and maximum of
+// its points in each pixel column; a NaN value breaks the line.
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <limits>
 
-#include "platform/ui_win32_internal.h"
+#include "platform/ui_win32_chart_data.h"
 
 namespace uiwin {
-
-struct ChartData {
-    struct Series {
-        std::wstring name, unit;
-        std::vector<double> times, values;
-    };
-    std::vector<Series> series;
-    double from = 0.0, to = 0.0;  // from >= to: all the data, following new points
-    std::wstring caption;
-    bool dragging = false;
-    int dragX = 0;
-};
 
 namespace {
 
@@ -31,6 +21,11 @@ constexpr wchar_t kChartClass[] = L"KavroChart";
 constexpr COLORREF kColours[] = {RGB(0x1F, 0x77, 0xB4), RGB(0xD6, 0x27, 0x28), RGB(0x2C, 0xA0, 0x2C),
                                  RGB(0xFF, 0x7F, 0x0E), RGB(0x94, 0x67, 0xBD), RGB(0x8C, 0x56, 0x4B),
                                  RGB(0xE3, 0x77, 0xC2), RGB(0x7F, 0x7F, 0x7F)};
+constexpr COLORREF kHidden = RGB(0xB4, 0xB4, 0xB4);  // a hidden series' legend entry
+constexpr COLORREF kMarkColour = RGB(0x6E, 0x6E, 0x6E);
+// Ticks of the timer that commits the operator's changes once they settle.
+constexpr UINT_PTR kCommitTimer = 1;
+constexpr UINT kCommitDelayMs = 60;
 
 ChartData* dataOf(HWND w) {
     int panel = 0;
@@ -74,8 +69,9 @@ void textAt(HDC dc, int x, int y, const std::wstring& s, UINT align) {
 
 }  // namespace
 
-// Draws the chart into `area` of dc; the caption above it when asked (exports).
-void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption) {
+// Draws the chart into `area` of dc; the caption above it when asked
+// (exports); each series' legend entry into *legend when given.
+void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption, std::vector<RECT>* legend = nullptr) {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HGDIOBJ oldFont = SelectObject(dc, uiFont(dpi));
     SetBkMode(dc, TRANSPARENT);
@@ -96,17 +92,22 @@ void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption)
     }
     // The legend, one row.
     int x = area.left + scaled(8, dpi);
+    if (legend != nullptr) legend->clear();
     for (std::size_t k = 0; k < d.series.size(); ++k) {
-        HBRUSH swatch = CreateSolidBrush(kColours[k % 8]);
+        const bool hidden = d.series[k].hidden;
+        HBRUSH swatch = CreateSolidBrush(hidden ? kHidden : kColours[k % 8]);
         RECT box{x, top + line / 4, x + line / 2, top + line / 4 + line / 2};
         FillRect(dc, &box, swatch);
         DeleteObject(swatch);
         const std::wstring name = d.series[k].name + (d.series[k].unit.empty() ? L"" : L" (" + d.series[k].unit + L")");
+        SetTextColor(dc, hidden ? kHidden : RGB(0x20, 0x20, 0x20));
         textAt(dc, x + line, top, name, TA_LEFT | TA_TOP);
         SIZE s{};
         GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &s);
+        if (legend != nullptr) legend->push_back(RECT{x, top, x + line + s.cx, top + line});
         x += line + s.cx + scaled(16, dpi);
     }
+    SetTextColor(dc, RGB(0x20, 0x20, 0x20));
     top += line + scaled(4, dpi);
     // The units, each with its own scale: the first on the left, the others on the right.
     std::vector<std::wstring> units;
@@ -140,7 +141,7 @@ void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption)
     for (std::size_t u = 0; u < units.size(); ++u) {
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
         for (const auto& s : d.series) {
-            if (s.unit != units[u]) continue;
+            if (s.unit != units[u] || s.hidden) continue;
             for (std::size_t i = 0; i < s.times.size(); ++i)
                 if (s.times[i] >= from && s.times[i] <= to && std::isfinite(s.values[i])) {
                     lo = std::min(lo, s.values[i]);
@@ -152,6 +153,11 @@ void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption)
         const double margin = (hi - lo) * 0.05;
         lo -= margin;
         hi += margin;
+        if (d.valueZoom != 1.0) {
+            const double middle = (lo + hi) / 2, half = (hi - lo) / 2 * d.valueZoom;
+            lo = middle - half;
+            hi = middle + half;
+        }
         const int sx = u == 0 ? plot.left - scaled(4, dpi) : plot.right + scaled(4, dpi) + scaleWidth * static_cast<int>(u - 1);
         const UINT align = u == 0 ? TA_RIGHT : TA_LEFT;
         for (int i = 0; i <= 4; ++i)
@@ -159,7 +165,7 @@ void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption)
         textAt(dc, sx, plot.top - line, units[u], align | TA_TOP);
         for (std::size_t k = 0; k < d.series.size(); ++k) {
             const auto& s = d.series[k];
-            if (s.unit != units[u]) continue;
+            if (s.unit != units[u] || s.hidden) continue;
             HPEN pen = CreatePen(PS_SOLID, std::max(1, scaled(1, dpi)), kColours[k % 8]);
             HGDIOBJ old = SelectObject(dc, pen);
             HRGN clip = CreateRectRgn(plot.left, plot.top, plot.right, plot.bottom);
@@ -205,10 +211,47 @@ void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption)
             DeleteObject(pen);
         }
     }
+    // Marked moments: a dashed line across the plot, its label at the top.
+    HPEN dashed = CreatePen(PS_DASH, 1, kMarkColour);
+    HGDIOBJ old = SelectObject(dc, dashed);
+    HRGN clip = CreateRectRgn(plot.left, plot.top, plot.right, plot.bottom);
+    SelectClipRgn(dc, clip);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kMarkColour);
+    for (const auto& m : d.marks) {
+        if (m.time < from || m.time > to) continue;
+        const int mx = plot.left + static_cast<int>(std::lround((m.time - from) / (to - from) * (width - 1)));
+        MoveToEx(dc, mx, plot.top, nullptr);
+        LineTo(dc, mx, plot.bottom);
+        textAt(dc, mx + scaled(3, dpi), plot.top + scaled(2, dpi), m.label, TA_LEFT | TA_TOP);
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+    SelectObject(dc, old);
+    DeleteObject(dashed);
     SelectObject(dc, oldFont);
 }
 
+int legendSeriesAt(const ChartData& d, POINT at) {
+    for (std::size_t k = 0; k < d.legend.size() && k < d.series.size(); ++k)
+        if (PtInRect(&d.legend[k], at)) return static_cast<int>(k);
+    return -1;
+}
+
+void chartChangedByOperator(HWND chart) { SetTimer(chart, kCommitTimer, kCommitDelayMs, nullptr); }
+
 namespace {
+
+// A click at lParam on a series' legend entry hides it, or shows it again;
+// false when the click is elsewhere.
+bool legendClick(HWND w, ChartData& d, LPARAM lParam) {
+    const int k = legendSeriesAt(d, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    if (k < 0) return false;
+    d.series[static_cast<std::size_t>(k)].hidden = !d.series[static_cast<std::size_t>(k)].hidden;
+    InvalidateRect(w, nullptr, FALSE);
+    chartChangedByOperator(w);
+    return true;
+}
 
 LRESULT CALLBACK chartProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     ChartData* d = dataOf(w);
@@ -222,7 +265,7 @@ LRESULT CALLBACK chartProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         HDC memory = CreateCompatibleDC(dc);
         HBITMAP bitmap = CreateCompatibleBitmap(dc, r.right, r.bottom);
         HGDIOBJ old = SelectObject(memory, bitmap);
-        if (d != nullptr) drawChart(memory, r, *d, dpiOf(w), false);
+        if (d != nullptr) drawChart(memory, r, *d, dpiOf(w), false, &d->legend);
         else FillRect(memory, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         BitBlt(dc, 0, 0, r.right, r.bottom, memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
@@ -233,21 +276,42 @@ LRESULT CALLBACK chartProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_TIMER:
+        if (wParam == kCommitTimer) {
+            KillTimer(w, kCommitTimer);
+            int panel = 0;
+            const Control* c = controlOfWindow(w, &panel);
+            if (c == nullptr) return 0;
+            const int control = c->id;
+            if (holdingEvents()) defer([panel, control] { deliverCtrl(panel, control, EVENT_COMMIT); });
+            else deliverCtrl(panel, control, EVENT_COMMIT);
+            return 0;
+        }
+        break;
     case WM_LBUTTONDBLCLK:
-        if (d != nullptr) {
+        // On the legend: a second click on the name, not a reset.
+        if (d != nullptr && !legendClick(w, *d, lParam)) {
             d->from = d->to = 0.0;
+            zoomValues(*d, 0.0);
             InvalidateRect(w, nullptr, FALSE);
+            chartChangedByOperator(w);
         }
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_HOME && d != nullptr) {
             d->from = d->to = 0.0;
+            zoomValues(*d, 0.0);
             InvalidateRect(w, nullptr, FALSE);
+            chartChangedByOperator(w);
             return 0;
         }
         break;
     case WM_MOUSEWHEEL:
-        if (d != nullptr) {
+        if (d != nullptr && (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0) {
+            zoomValues(*d, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 0.8 : 1.25);
+            InvalidateRect(w, nullptr, FALSE);
+            chartChangedByOperator(w);
+        } else if (d != nullptr) {
             double from = 0, to = 0;
             span(*d, from, to);
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -259,11 +323,13 @@ LRESULT CALLBACK chartProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             d->from = pivot - (pivot - from) * factor;
             d->to = pivot + (to - pivot) * factor;
             InvalidateRect(w, nullptr, FALSE);
+            chartChangedByOperator(w);
         }
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(w);
         if (d != nullptr) {
+            if (legendClick(w, *d, lParam)) return 0;
             d->dragging = true;
             d->dragX = static_cast<short>(LOWORD(lParam));
             SetCapture(w);
@@ -281,6 +347,7 @@ LRESULT CALLBACK chartProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             d->to = to + shift;
             d->dragX = xNow;
             InvalidateRect(w, nullptr, FALSE);
+            chartChangedByOperator(w);
         }
         return 0;
     case WM_LBUTTONUP:
@@ -313,15 +380,16 @@ HWND makeChart(HWND parent, int childId) {
 
 }  // namespace uiwin
 
-using namespace uiwin;
-
-namespace {
-Control* chartControl(int panel, int control) {
+uiwin::Control* uiwin::chartControl(int panel, int control) {
     Control* c = findControl(panel, control);
     if (c == nullptr || c->kind != Kind::Chart) return nullptr;
     if (!c->chart) c->chart = std::make_shared<ChartData>();
     return c;
 }
+
+using namespace uiwin;
+
+namespace {
 void redraw(const Control& c) { InvalidateRect(c.body, nullptr, FALSE); }
 }  // namespace
 
@@ -351,6 +419,8 @@ int UI_ChartClear(int panel, int control) {
     Control* c = chartControl(panel, control);
     if (c == nullptr) return -1;
     c->chart->series.clear();
+    c->chart->marks.clear();
+    c->chart->legend.clear();
     redraw(*c);
     return 0;
 }
@@ -358,7 +428,7 @@ int UI_ChartClear(int panel, int control) {
 int UI_ChartAddSeries(int panel, int control, const char* name, const char* unit) {
     Control* c = chartControl(panel, control);
     if (c == nullptr) return -1;
-    c->chart->series.push_back({fromCp1252(name), fromCp1252(unit), {}, {}});
+    c->chart->series.push_back({fromCp1252(name), fromCp1252(unit), {}, {}, false});
     redraw(*c);
     return static_cast<int>(c->chart->series.size()) - 1;
 }

@@ -23,6 +23,13 @@
 //   read_window --copy ID TITLE    gives the shown table ID the keyboard
 //                                  focus and types Ctrl+C, then prints the
 //                                  clipboard
+//   read_window --click-at ID:X,Y TITLE
+//                                  clicks the left mouse button at X,Y of
+//                                  control ID (pixels of its client area)
+//   read_window --pixels ID TITLE  prints how many pixels of each colour
+//                                  control ID shows on the screen, one line
+//                                  a colour: colour<TAB>RRGGBB<TAB>COUNT,
+//                                  then digest<TAB>HASH of the whole picture
 //   read_window --dpi DPI TITLE    tells the window it is now on a monitor
 //                                  of DPI dots per inch (WM_DPICHANGED), then
 //                                  prints each control's place and font
@@ -42,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -384,6 +392,53 @@ int command(const char* what, const char* argument, HWND w) {
         PostMessageW(button, BM_CLICK, 0, 0);
         return 0;
     }
+    if (std::strcmp(what, "--click-at") == 0) {
+        int id = 0, x = 0, y = 0;
+        if (std::sscanf(argument, "%d:%d,%d", &id, &x, &y) != 3) return 2;
+        HWND control = controlOf(w, id);
+        if (control == nullptr) return 1;
+        const LPARAM at = MAKELPARAM(x, y);
+        PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(control, WM_LBUTTONUP, 0, at);
+        return 0;
+    }
+    if (std::strcmp(what, "--pixels") == 0) {
+        // Read from the screen where the control's client area lies.
+        HWND control = controlOf(w, std::atoi(argument));
+        if (control == nullptr) return 1;
+        RECT r{};
+        GetClientRect(control, &r);
+        POINT origin{0, 0};
+        ClientToScreen(control, &origin);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, r.right, r.bottom, screen, origin.x, origin.y, SRCCOPY);
+        SelectObject(memory, old);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = r.right;
+        info.bmiHeader.biHeight = -r.bottom;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        std::vector<unsigned> pixels(static_cast<std::size_t>(r.right) * static_cast<std::size_t>(r.bottom));
+        const int rows = GetDIBits(memory, bitmap, 0, static_cast<UINT>(r.bottom), pixels.data(), &info, DIB_RGB_COLORS);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        if (rows != r.bottom) return 1;
+        std::map<unsigned, long> counts;
+        unsigned digest = 2166136261u;  // FNV-1a of the picture: any change of it
+        for (unsigned p : pixels) {
+            ++counts[p & 0xFFFFFFu];
+            digest = (digest ^ (p & 0xFFFFFFu)) * 16777619u;
+        }
+        for (const auto& [colour, count] : counts) std::printf("colour\t%06X\t%ld\n", colour, count);
+        std::printf("digest\t%08X\n", digest);
+        return 0;
+    }
     if (std::strcmp(what, "--copy") == 0) {
         HWND control = controlOf(w, std::atoi(argument), WC_LISTVIEWW);
         if (control == nullptr) return 1;
@@ -448,7 +503,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: read_window TITLE [SECONDS] | read_window --alt|--menu|--click|--copy|--dpi ARG TITLE\n");
+        std::fprintf(stderr, "usage: read_window TITLE [SECONDS] | read_window --alt|--menu|--click|--click-at|--pixels|--copy|--dpi ARG TITLE\n");
         return 2;
     }
     HWND w = findWindow(wide(argv[1]), argc >= 3 ? std::atof(argv[2]) : 20.0);

@@ -201,6 +201,7 @@ if [ -n "${HISTORY:-}" ]; then
   dump Trends 2 > "$work/trends.txt"
   python3 "$check" headings "$work/trends.txt" || fail "kavro.exe Trends: a table's heading cut short"
   picture trends Trends
+  . tests/windows/trends_chart.sh
   "$wine" "$read_window" --click 18 Trends
   "$wine" "$read_window" --file 'C:\trends.csv' || fail "kavro.exe: no file dialog to export the Trends CSV"
   for _ in $(seq 40); do [ -s "$drive_c/trends.csv" ] && break; sleep 0.25; done
