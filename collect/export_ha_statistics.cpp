@@ -2,12 +2,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string_view>
 
 #include "collect/config.h"
 #include "collect/export_formats.h"
 #include "meter/quantities.h"
+#include "platform/civil_time.h"
 
 namespace kavro::collect {
 namespace {
@@ -62,18 +62,9 @@ std::string Decimal(std::int64_t millonesimas) {
 std::string Hora(std::int64_t ms) {
     const std::int64_t dias = (ms >= 0 ? ms : ms - 86399999) / 86400000;
     const int horas = static_cast<int>((ms - dias * 86400000) / HORA_MS);
-    // Civil date of a day count (Howard Hinnant's days_from_civil, inverted).
-    const std::int64_t z = dias + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    const FechaCivil f = FechaDeDias(dias);
     char b[40];
-    std::snprintf(b, sizeof b, "%02d.%02d.%04lld %02d:00", d, m, y, horas);
+    std::snprintf(b, sizeof b, "%02d.%02d.%04d %02d:00", f.dia, f.mes, f.ano, horas);
     return b;
 }
 
