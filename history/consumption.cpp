@@ -8,6 +8,7 @@
 #include "history/history_events.h"
 #include "meter/quantities.h"
 #include "platform/civil_time.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b !
 // The date a time falls on, in UTC or in local time.
 FechaCivil fechaDe(std::int64_t ms, bool utc) {
     if (utc) return FechaDeDias(floorDiv(ms, MS_POR_DIA));
-    const std::time_t t = static_cast<std::time_t>(floorDiv(ms, 1000));
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = HoraLocal(static_cast<std::time_t>(floorDiv(ms, 1000)));
     return FechaCivil{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
