@@ -2,37 +2,20 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/civil_time.h"
+#include "platform/text.h"
 
 namespace kavro::collect {
 namespace {
 
 std::string Comun(float valor, const std::string& unidad, std::int64_t tiempoMs) {
     std::string s = "{\"value\":" + NumeroExacto(valor);
-    if (!unidad.empty()) s += ",\"unit\":" + TextoJson(unidad);
+    if (!unidad.empty()) s += ",\"unit\":" + CadenaJson(unidad);
     return s + ",\"time\":\"" + TiempoUtc(tiempoMs) + "\"";
 }
 
 }  // namespace
-
-std::string TextoJson(const std::string& s) {
-    std::string r = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            r += '\\';
-            r += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char t[8];
-            std::snprintf(t, sizeof t, "\\u%04x", c);
-            r += t;
-        } else {
-            r += static_cast<char>(c);
-        }
-    }
-    return r + "\"";
-}
 
 std::string NumeroExacto(float v) {
     if (!std::isfinite(v)) return "null";
