@@ -1,7 +1,6 @@
 #include "cli/output.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/text.h"
 
@@ -92,24 +91,6 @@ std::string Json(const Lectura& l) {
 }
 
 }  // namespace
-
-std::string CadenaJson(const std::string& t) {
-    std::string s = "\"";
-    for (const char ch : t) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            s += '\\';
-            s += ch;
-        } else if (u < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", u);
-            s += esc;
-        } else {
-            s += ch;
-        }
-    }
-    return s + "\"";
-}
 
 std::string Formatear(const Lectura& l, Formato f) {
     switch (f) {

@@ -14,7 +14,4 @@ namespace kavro::cli {
 // json:  {"block":..,"values":{name:{"value":..,"unit":..}},"circuits":[{"circuit":1,...}]}
 std::string Formatear(const Lectura& l, Formato f);
 
-// A JSON string, quoted, with \" \\ and control characters escaped.
-std::string CadenaJson(const std::string& t);
-
 }  // namespace kavro::cli

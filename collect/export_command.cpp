@@ -5,6 +5,7 @@
 
 #include "collect/export_formats.h"
 #include "platform/arguments.h"
+#include "platform/civil_time.h"
 
 namespace kavro::collect {
 namespace {
@@ -59,16 +60,6 @@ bool Digitos(const std::string& t, std::size_t desde, std::size_t n, int& valor)
     return true;
 }
 
-std::int64_t DiasDesde1970(int y, int m, int d) {
-    // Howard Hinnant's days_from_civil.
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 bool LeerTiempoExportar(const std::string& t, std::int64_t& ms) {
@@ -109,7 +100,7 @@ bool LeerTiempoExportar(const std::string& t, std::int64_t& ms) {
             }
         }
     }
-    ms = ((DiasDesde1970(y, mo, d) * 24 + h) * 60 + mi - desfaseMin) * 60000 + s * 1000LL + frac;
+    ms = ((DiasDesde1970(FechaCivil{y, mo, d}) * 24 + h) * 60 + mi - desfaseMin) * 60000 + s * 1000LL + frac;
     return true;
 }
 

@@ -8,24 +8,18 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/civil_time.h"
 #include "platform/local_time.h"
 #include "platform/text.h"
 #include "platform/whole_file.h"
 
 namespace {
 
+// In whole seconds, the ms below them dropped.
 std::string tiempo(std::int64_t ms, bool utc) {
-    const std::time_t t = static_cast<std::time_t>(ms / 1000);
-    if (!utc) return MarcaTiempo(std::chrono::system_clock::from_time_t(t));
-    std::tm u{};
-#ifdef _WIN32
-    gmtime_s(&u, &t);
-#else
-    gmtime_r(&t, &u);
-#endif
-    char texto[32];
-    std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%SZ", &u);
-    return texto;
+    const std::int64_t segundos = ms / 1000;
+    if (!utc) return MarcaTiempo(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(segundos)));
+    return TextoUtc(segundos * 1000, false);
 }
 
 std::string notas(int n) {

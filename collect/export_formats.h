@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "collect/export_sink.h"
 #include "history/history_store.h"
+#include "meter/quantities.h"
 
 namespace kavro::collect {
 
@@ -22,6 +24,23 @@ struct PeticionExportar {
     int pasoConsumo = 0;
     bool utc = false;
 };
+
+// One series the collector stores: a quantity and its circuit (0: the meter's own).
+struct SerieExportar {
+    const Magnitud* magnitud;
+    int circuito;
+};
+
+// Every series the collector stores, in catalogue order and each quantity's
+// circuits from 1 up; with `soloContadores` the energy counters only.
+std::vector<SerieExportar> SeriesDelColector(bool soloContadores);
+
+// Calls `cadaMedidor` for every meter asked for that holds reads, in the
+// order asked, with the request's span cut to what the meter holds:
+// [desde, hasta). 1, or -1 with the reason in `motivo` when the history
+// cannot be read or `cadaMedidor` gives -1 (which then sets `motivo`).
+using ExportarMedidor = std::function<int(const MedidorHistorial& medidor, std::int64_t desde, std::int64_t hasta)>;
+int RecorrerMedidores(const PeticionExportar& p, std::string& motivo, const ExportarMedidor& cadaMedidor);
 
 // Line protocol as the collector's InfluxDB output sends it
 // (collect/influx_line.h): every read, meter after meter, in time order.

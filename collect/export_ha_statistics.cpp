@@ -2,12 +2,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string_view>
 
 #include "collect/config.h"
 #include "collect/export_formats.h"
 #include "meter/quantities.h"
+#include "platform/civil_time.h"
 
 namespace kavro::collect {
 namespace {
@@ -62,18 +62,9 @@ std::string Decimal(std::int64_t millonesimas) {
 std::string Hora(std::int64_t ms) {
     const std::int64_t dias = (ms >= 0 ? ms : ms - 86399999) / 86400000;
     const int horas = static_cast<int>((ms - dias * 86400000) / HORA_MS);
-    // Civil date of a day count (Howard Hinnant's days_from_civil, inverted).
-    const std::int64_t z = dias + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    const FechaCivil f = FechaDeDias(dias);
     char b[40];
-    std::snprintf(b, sizeof b, "%02d.%02d.%04lld %02d:00", d, m, y, horas);
+    std::snprintf(b, sizeof b, "%02d.%02d.%04d %02d:00", f.dia, f.mes, f.ano, horas);
     return b;
 }
 
@@ -94,59 +85,49 @@ int ExportarEstadisticasHa(const PeticionExportar& p, SalidaExportar& salida, st
         motivo = salida.Motivo();
         return -1;
     }
-    for (const MedidorHistorial& medidor : p.medidores) {
-        std::int64_t primero = 0, ultimo = 0;
-        if (Historial_Periodo(p.historial, medidor.id, &primero, &ultimo) != HISTORIAL_OK) {
-            motivo = Historial_UltimoError(p.historial);
-            return -1;
-        }
-        if (primero == 0 && ultimo == 0) continue;
-        const std::int64_t desde = std::max(p.desdeMs, primero);
-        const std::int64_t hasta = std::min(p.hastaMs, ultimo + 1);
-        for (const Magnitud& m : MAGNITUDES) {
-            if ((m.salidas & SALIDA_COLECTOR) == 0 || !EsContador(m)) continue;
-            for (int circuito = m.porCircuito ? 1 : 0; circuito <= (m.porCircuito ? CIRCUITOS : 0); ++circuito) {
-                const std::string id = IdEstadisticaHa(medidor.nombre, m.nombre, circuito);
-                const std::string unidad = m.unidad;
-                bool hay = false;
-                std::int64_t anterior = 0, suma = 0, hora = 0;
-                std::string estado, texto, filas;
-                auto cerrar = [&] {
-                    if (hay) filas += id + "," + unidad + "," + Hora(hora) + "," + estado + "," + Decimal(suma) + "\n";
-                };
-                std::vector<PuntoHistorial> puntos;
-                for (std::int64_t t = desde; t < hasta; t += TRAMO_MS) {
-                    puntos.clear();
-                    if (Historial_Leer(p.historial, medidor.id, m.nombre, circuito, t, std::min(hasta, t + TRAMO_MS) - 1, &puntos) !=
-                        HISTORIAL_OK) {
-                        motivo = Historial_UltimoError(p.historial);
-                        return -1;
-                    }
-                    for (const PuntoHistorial& x : puntos) {
-                        if (x.hueco || !std::isfinite(x.valor)) continue;
-                        const std::int64_t v = Millonesimas(x.valor, texto);
-                        if (hay && InicioHora(x.tiempoMs) != hora) cerrar();
-                        if (hay) suma += v >= anterior ? v - anterior : v;
-                        hay = true;
-                        anterior = v;
-                        hora = InicioHora(x.tiempoMs);
-                        estado = Decimal(v);
-                    }
-                    if (!salida.Escribir(filas)) {
-                        motivo = salida.Motivo();
-                        return -1;
-                    }
-                    filas.clear();
+    const std::vector<SerieExportar> contadores = SeriesDelColector(true);
+    return RecorrerMedidores(p, motivo, [&](const MedidorHistorial& medidor, std::int64_t desde, std::int64_t hasta) {
+        for (const auto& [m, circuito] : contadores) {
+            const std::string id = IdEstadisticaHa(medidor.nombre, m->nombre, circuito);
+            const std::string unidad = m->unidad;
+            bool hay = false;
+            std::int64_t anterior = 0, suma = 0, hora = 0;
+            std::string estado, texto, filas;
+            auto cerrar = [&] {
+                if (hay) filas += id + "," + unidad + "," + Hora(hora) + "," + estado + "," + Decimal(suma) + "\n";
+            };
+            std::vector<PuntoHistorial> puntos;
+            for (std::int64_t t = desde; t < hasta; t += TRAMO_MS) {
+                puntos.clear();
+                if (Historial_Leer(p.historial, medidor.id, m->nombre, circuito, t, std::min(hasta, t + TRAMO_MS) - 1, &puntos) !=
+                    HISTORIAL_OK) {
+                    motivo = Historial_UltimoError(p.historial);
+                    return -1;
                 }
-                cerrar();
+                for (const PuntoHistorial& x : puntos) {
+                    if (x.hueco || !std::isfinite(x.valor)) continue;
+                    const std::int64_t v = Millonesimas(x.valor, texto);
+                    if (hay && InicioHora(x.tiempoMs) != hora) cerrar();
+                    if (hay) suma += v >= anterior ? v - anterior : v;
+                    hay = true;
+                    anterior = v;
+                    hora = InicioHora(x.tiempoMs);
+                    estado = Decimal(v);
+                }
                 if (!salida.Escribir(filas)) {
                     motivo = salida.Motivo();
                     return -1;
                 }
+                filas.clear();
+            }
+            cerrar();
+            if (!salida.Escribir(filas)) {
+                motivo = salida.Motivo();
+                return -1;
             }
         }
-    }
-    return 1;
+        return 1;
+    });
 }
 
 }  // namespace kavro::collect

@@ -19,22 +19,8 @@ constexpr std::int64_t TRAMO_MS = 6LL * 3600 * 1000;
 int ExportarLineas(const PeticionExportar& p, SalidaExportar& salida, std::string& motivo) {
     // Every series the collector stores, in catalogue order: the fields of
     // a line come in the order the collector's reads give them.
-    std::vector<std::pair<const Magnitud*, int>> series;
-    for (const Magnitud& m : MAGNITUDES) {
-        if ((m.salidas & SALIDA_COLECTOR) == 0) continue;
-        if (!m.porCircuito) series.emplace_back(&m, 0);
-        else
-            for (int c = 1; c <= CIRCUITOS; ++c) series.emplace_back(&m, c);
-    }
-    for (const MedidorHistorial& medidor : p.medidores) {
-        std::int64_t primero = 0, ultimo = 0;
-        if (Historial_Periodo(p.historial, medidor.id, &primero, &ultimo) != HISTORIAL_OK) {
-            motivo = Historial_UltimoError(p.historial);
-            return -1;
-        }
-        if (primero == 0 && ultimo == 0) continue;
-        const std::int64_t desde = std::max(p.desdeMs, primero);
-        const std::int64_t hasta = std::min(p.hastaMs, ultimo + 1);  // not included
+    const std::vector<SerieExportar> series = SeriesDelColector(false);
+    return RecorrerMedidores(p, motivo, [&](const MedidorHistorial& medidor, std::int64_t desde, std::int64_t hasta) {
         for (std::int64_t t = desde; t < hasta; t += TRAMO_MS) {
             const std::int64_t fin = std::min(hasta, t + TRAMO_MS);
             std::map<std::int64_t, std::vector<MuestraHistorial>> lecturas;
@@ -56,8 +42,8 @@ int ExportarLineas(const PeticionExportar& p, SalidaExportar& salida, std::strin
                 return -1;
             }
         }
-    }
-    return 1;
+        return 1;
+    });
 }
 
 }  // namespace kavro::collect

@@ -3,13 +3,14 @@
 #include "collect/meter_reads.h"
 #include "collect/mqtt_payload.h"
 #include "meter/quantities.h"
+#include "platform/text.h"
 
 namespace kavro::collect {
 namespace {
 
 // ',"key":"value"', or nothing for an empty value.
 std::string Opcional(const char* clave, const char* valor) {
-    return *valor ? std::string(",\"") + clave + "\":" + TextoJson(valor) : std::string();
+    return *valor ? std::string(",\"") + clave + "\":" + CadenaJson(valor) : std::string();
 }
 
 // An entity id's object part takes lower-case letters, digits and '_' only.
@@ -24,10 +25,10 @@ std::string IdEntidad(std::string s) {
 MensajeDescubrimiento DescubrimientoMedidor(const MqttColector& q, const std::string& tema, const std::string& nombre,
                                             const std::vector<std::string>& bloques, const std::string& version) {
     const std::string equipo = "kavro_" + tema;
-    std::string c = "{\"dev\":{\"ids\":[" + TextoJson(equipo) + "],\"name\":" + TextoJson(nombre) +
+    std::string c = "{\"dev\":{\"ids\":[" + CadenaJson(equipo) + "],\"name\":" + CadenaJson(nombre) +
                     ",\"mf\":\"KAVRO\",\"mdl\":\"KAVRO energy meter\"},\"o\":{\"name\":\"kavro-collect\",\"sw\":" +
-                    TextoJson(version) + "},\"availability_mode\":\"all\",\"availability\":[{\"topic\":" +
-                    TextoJson(q.prefijo + "/status") + "},{\"topic\":" + TextoJson(q.prefijo + "/" + tema + "/availability") +
+                    CadenaJson(version) + "},\"availability_mode\":\"all\",\"availability\":[{\"topic\":" +
+                    CadenaJson(q.prefijo + "/status") + "},{\"topic\":" + CadenaJson(q.prefijo + "/" + tema + "/availability") +
                     "}],\"qos\":" + std::to_string(q.qos) + ",\"cmps\":{";
     std::vector<MuestraHistorial> series;
     MuestrasHueco(bloques, -1, series);
@@ -38,14 +39,14 @@ MensajeDescubrimiento DescubrimientoMedidor(const MqttColector& q, const std::st
         const std::string circuito = s.circuito > 0 ? "/" + std::to_string(s.circuito) : "";
         const std::string objeto = s.magnitud + (s.circuito > 0 ? "_" + std::to_string(s.circuito) : "");
         const std::string id = equipo + "_" + objeto;
-        const std::string estado = TextoJson(q.prefijo + "/" + tema + "/" + s.magnitud + circuito);
+        const std::string estado = CadenaJson(q.prefijo + "/" + tema + "/" + s.magnitud + circuito);
         const bool binario = *mg->uno != '\0';
         const char* plataforma = binario ? "binary_sensor" : "sensor";
         std::string nombreEntidad = s.magnitud;
         if (s.circuito > 0) nombreEntidad = "Circuit " + std::to_string(s.circuito) + " " + nombreEntidad;
-        c += (primero ? "" : ",") + TextoJson(objeto) + ":{\"p\":\"" + plataforma + "\",\"name\":" + TextoJson(nombreEntidad) +
-             ",\"unique_id\":" + TextoJson(id) + ",\"default_entity_id\":" +
-             TextoJson(std::string(plataforma) + "." + IdEntidad(id)) + ",\"state_topic\":" + estado +
+        c += (primero ? "" : ",") + CadenaJson(objeto) + ":{\"p\":\"" + plataforma + "\",\"name\":" + CadenaJson(nombreEntidad) +
+             ",\"unique_id\":" + CadenaJson(id) + ",\"default_entity_id\":" +
+             CadenaJson(std::string(plataforma) + "." + IdEntidad(id)) + ",\"state_topic\":" + estado +
              ",\"value_template\":\"{{ value_json.value }}\",\"json_attributes_topic\":" + estado;
         if (binario) c += ",\"payload_on\":\"1\",\"payload_off\":\"0\"";
         else c += Opcional("unit_of_measurement", mg->unidad);

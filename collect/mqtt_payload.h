@@ -14,9 +14,6 @@
 
 namespace kavro::collect {
 
-// A JSON string with its quotes: `"` and `\` escaped, control characters as \u00XX.
-std::string TextoJson(const std::string& s);
-
 // The shortest text that reads back as the same single-precision float
 // ("230.1", not "230.100006"); "null" for a value that is not finite.
 std::string NumeroExacto(float v);

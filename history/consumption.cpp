@@ -7,40 +7,12 @@
 
 #include "history/history_events.h"
 #include "meter/quantities.h"
+#include "platform/civil_time.h"
+#include "platform/local_time.h"
 
 namespace {
 
 constexpr std::int64_t MS_POR_DIA = 86400 * 1000;
-
-// A date of the proleptic Gregorian calendar.
-struct Fecha {
-    int ano = 1970, mes = 1, dia = 1;  // mes 1-12
-};
-
-// Days since 1970-01-01 of a date, and back (the era arithmetic of 400-year cycles).
-std::int64_t diasDesdeEpoca(Fecha f) {
-    const int y = f.ano - (f.mes <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = static_cast<int>(y - era * 400);
-    const int mp = (f.mes + 9) % 12;  // March is 0
-    const int doy = (153 * mp + 2) / 5 + f.dia - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-Fecha fechaDeDias(std::int64_t dias) {
-    dias += 719468;
-    const std::int64_t era = (dias >= 0 ? dias : dias - 146096) / 146097;
-    const int doe = static_cast<int>(dias - era * 146097);
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
-    Fecha f;
-    f.dia = doy - (153 * mp + 2) / 5 + 1;
-    f.mes = mp < 10 ? mp + 3 : mp - 9;
-    f.ano = static_cast<int>(yoe + era * 400) + (f.mes <= 2 ? 1 : 0);
-    return f;
-}
 
 // Day of the week, 0 Monday ... 6 Sunday (1970-01-01 was a Thursday).
 int diaDeSemana(std::int64_t dias) { return static_cast<int>(((dias % 7) + 7 + 3) % 7); }
@@ -48,23 +20,17 @@ int diaDeSemana(std::int64_t dias) { return static_cast<int>(((dias % 7) + 7 + 3
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 // The date a time falls on, in UTC or in local time.
-Fecha fechaDe(std::int64_t ms, bool utc) {
-    if (utc) return fechaDeDias(floorDiv(ms, MS_POR_DIA));
-    const std::time_t t = static_cast<std::time_t>(floorDiv(ms, 1000));
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    return Fecha{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+FechaCivil fechaDe(std::int64_t ms, bool utc) {
+    if (utc) return FechaDeDias(floorDiv(ms, MS_POR_DIA));
+    const std::tm local = HoraLocal(static_cast<std::time_t>(floorDiv(ms, 1000)));
+    return FechaCivil{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 // The first moment of a date (its midnight), in UTC or in local time. A
 // local midnight that does not exist (a zone whose clocks move at 00:00)
 // becomes the first moment that does.
-std::int64_t inicioDe(Fecha f, bool utc) {
-    if (utc) return diasDesdeEpoca(f) * MS_POR_DIA;
+std::int64_t inicioDe(FechaCivil f, bool utc) {
+    if (utc) return DiasDesde1970(f) * MS_POR_DIA;
     std::tm local{};
     local.tm_year = f.ano - 1900, local.tm_mon = f.mes - 1, local.tm_mday = f.dia;
     local.tm_isdst = -1;
@@ -72,18 +38,18 @@ std::int64_t inicioDe(Fecha f, bool utc) {
 }
 
 // The first date of the period holding date f, and the first of the next.
-Fecha primerDia(Fecha f, PasoConsumo paso) {
-    if (paso == CONSUMO_MES) return Fecha{f.ano, f.mes, 1};
+FechaCivil primerDia(FechaCivil f, PasoConsumo paso) {
+    if (paso == CONSUMO_MES) return FechaCivil{f.ano, f.mes, 1};
     if (paso == CONSUMO_SEMANA) {
-        const std::int64_t d = diasDesdeEpoca(f);
-        return fechaDeDias(d - diaDeSemana(d));
+        const std::int64_t d = DiasDesde1970(f);
+        return FechaDeDias(d - diaDeSemana(d));
     }
     return f;
 }
 
-Fecha siguiente(Fecha f, PasoConsumo paso) {
-    if (paso == CONSUMO_MES) return f.mes == 12 ? Fecha{f.ano + 1, 1, 1} : Fecha{f.ano, f.mes + 1, 1};
-    return fechaDeDias(diasDesdeEpoca(f) + (paso == CONSUMO_SEMANA ? 7 : 1));
+FechaCivil siguiente(FechaCivil f, PasoConsumo paso) {
+    if (paso == CONSUMO_MES) return f.mes == 12 ? FechaCivil{f.ano + 1, 1, 1} : FechaCivil{f.ano, f.mes + 1, 1};
+    return FechaDeDias(DiasDesde1970(f) + (paso == CONSUMO_SEMANA ? 7 : 1));
 }
 
 // The usual spacing of a series' good reads: the median of the steps.
@@ -107,10 +73,10 @@ std::vector<PeriodoConsumo> PeriodosDeConsumo(std::int64_t desdeMs, std::int64_t
     std::vector<PeriodoConsumo> periodos;
     if (hastaMs <= desdeMs) return periodos;
     if (paso == CONSUMO_TODO) return {PeriodoConsumo{desdeMs, hastaMs}};
-    Fecha f = primerDia(fechaDe(desdeMs, utc), paso);
+    FechaCivil f = primerDia(fechaDe(desdeMs, utc), paso);
     std::int64_t inicio = inicioDe(f, utc);
     while (inicio < hastaMs) {
-        const Fecha g = siguiente(f, paso);
+        const FechaCivil g = siguiente(f, paso);
         const std::int64_t fin = inicioDe(g, utc);
         if (fin <= inicio) break;  // a calendar the system cannot give: stop rather than loop
         if (fin > desdeMs) periodos.push_back(PeriodoConsumo{std::max(inicio, desdeMs), std::min(fin, hastaMs)});

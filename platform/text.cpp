@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <cstdio>
+
 namespace {
 
 // 0x80-0x9F of Windows-1252; the unassigned five keep their C1 value.
@@ -98,6 +100,24 @@ std::string CampoCsv(const std::string& texto) {
     for (const char ch : texto) {
         if (ch == '"') s += '"';
         s += ch;
+    }
+    return s + "\"";
+}
+
+std::string CadenaJson(const std::string& texto) {
+    std::string s = "\"";
+    for (const char ch : texto) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            s += '\\';
+            s += ch;
+        } else if (u < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            s += esc;
+        } else {
+            s += ch;
+        }
     }
     return s + "\"";
 }

@@ -25,6 +25,10 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // A CSV field (RFC 4180), quoted when it holds a comma, a quote or a line end.
 std::string CampoCsv(const std::string& texto);
 
+// A JSON string (RFC 8259) with its quotes: `"` and `\` escaped, control
+// characters below 0x20 as \u00XX, every other byte (UTF-8 included) as it is.
+std::string CadenaJson(const std::string& texto);
+
 // `plantilla` with its markers %1 ... %9 replaced by `valores` in order; a
 // marker with no value given stays as it is.
 std::string TextoConMarcas(std::string_view plantilla, const std::vector<std::string>& valores);

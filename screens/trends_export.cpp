@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <map>
 
+#include "platform/civil_time.h"
 #include "platform/text.h"
 #include "platform/whole_file.h"
 
@@ -31,18 +31,7 @@ std::string valor(double v) {
 
 }  // namespace
 
-std::string TiempoISO8601(double segundos) {
-    const std::int64_t ms = std::llround(segundos * 1000.0);
-    std::int64_t s = ms / 1000, resto = ms % 1000;
-    if (resto < 0) resto += 1000, s -= 1;
-    const std::time_t t = static_cast<std::time_t>(s);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char texto[80];
-    std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(resto));
-    return texto;
-}
+std::string TiempoISO8601(double segundos) { return TextoUtc(std::llround(segundos * 1000.0), true); }
 
 int EscribirCSVTendencias(const char* ruta, const std::vector<SerieTendencia>& series, std::string* motivo,
                           const std::vector<EventoHistorial>* eventos) {

@@ -27,6 +27,7 @@
 #include "collect/mqtt_payload.h"
 #include "collect/mqtt_queue.h"
 #include "platform/json_reader.h"
+#include "platform/text.h"
 #include "tests/support/collector_peers.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
@@ -75,7 +76,7 @@ TEST(MqttPayload, StatesCarryTheExactValueItsReadTimeAndQuality) {
         EXPECT_EQ(std::strtof(NumeroExacto(v).c_str(), nullptr), v) << texto;
     }
     EXPECT_EQ(NumeroExacto(std::numeric_limits<float>::quiet_NaN()), "null");
-    EXPECT_EQ(TextoJson("Board \"A\"\\1\n"), "\"Board \\\"A\\\"\\\\1\\u000a\"");
+    EXPECT_EQ(CadenaJson("Board \"A\"\\1\n"), "\"Board \\\"A\\\"\\\\1\\u000a\"");
 }
 
 TEST(MqttQueue, KeepsTheNewestStateOfEachTopicWithinItsLimit) {

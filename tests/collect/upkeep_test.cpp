@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +18,8 @@
 #include "collect/meter_reads.h"
 #include "history/history_store.h"
 #include "meter/quantities.h"
+#include "tests/support/good_driver.h"
+#include "tests/support/temporary_history.h"
 
 namespace {
 
@@ -29,43 +30,9 @@ std::int64_t AhoraMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// Every read good, each counted.
-class ConductorContado : public ConductorEnlace {
-public:
-    explicit ConductorContado(std::shared_ptr<std::atomic<int>> lecturas) : lecturas_(std::move(lecturas)) {}
-    int Abrir(int, std::string&) override { return 1; }
-    int Leer(int, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras, std::string&) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const std::size_t primera = muestras.size();
-        MuestrasHueco(bloques, 1, muestras);
-        for (std::size_t i = primera; i < muestras.size(); ++i) muestras[i].valor = 230.5;
-        ++*lecturas_;
-        return 1;
-    }
-    void Cerrar() override {}
-    double Plazo(const std::vector<std::string>&) const override { return 1; }
-
-private:
-    std::shared_ptr<std::atomic<int>> lecturas_;
-};
-
-long long Numero(const fs::path& ruta, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    long long n = -1;
-    if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return n;
-}
-
 TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
-    const fs::path carpeta = fs::temp_directory_path() / ("kavro-collect-upkeep-" + std::to_string(::getpid()));
-    fs::remove_all(carpeta);
-    fs::create_directories(carpeta);
-    const fs::path ruta = carpeta / "h.sqlite";
+    const kavro_test::HistorialTemporal temporal("collect-upkeep");
+    const fs::path ruta = temporal.Ruta();
 
     // 20000 reads of the meter 40 days old: 40 steps of deleting, and more of rolling up.
     constexpr int VIEJAS = 20000;
@@ -89,7 +56,7 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
         ASSERT_EQ(sqlite3_exec(db, copiar.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
-    ASSERT_EQ(Numero(ruta, "SELECT count(*) FROM reads"), VIEJAS);
+    ASSERT_EQ(kavro_test::NumeroSql(ruta, "SELECT count(*) FROM reads"), VIEJAS);
     const std::int64_t nuevas = viejo + 10000LL * VIEJAS;  // the run's reads come after
 
     const std::string texto = "[collector]\nhistory = " + ruta.string() +
@@ -101,7 +68,7 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
     EXPECT_EQ(config.lecturasDias, 30);
     auto lecturas = std::make_shared<std::atomic<int>>(0);
     EntornoColector entorno;
-    entorno.fabrica = [lecturas](const EnlaceColector&) { return std::make_unique<ConductorContado>(lecturas); };
+    entorno.fabrica = [lecturas](const EnlaceColector&) { return std::make_unique<kavro_test::ConductorBueno>(1, lecturas); };
     volatile std::sig_atomic_t parar = 0;
     testing::internal::CaptureStderr();
     const std::int64_t inicio = AhoraMs();
@@ -111,7 +78,7 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
     // Ten reads at least, so that reads are seen going on beside the purge.
     for (int i = 0; i < 600 && (quedan > 0 || *lecturas < 10); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const long long n = Numero(ruta, "SELECT count(*) FROM reads WHERE time_ms < " + std::to_string(nuevas));
+        const long long n = kavro_test::NumeroSql(ruta, "SELECT count(*) FROM reads WHERE time_ms < " + std::to_string(nuevas));
         if (n >= 0) quedan = n;
         if (i == 2) {
             EXPECT_GT(quedan, 0) << "the purge goes in steps, not all at once";
@@ -136,7 +103,6 @@ TEST(CollectorUpkeep, ALargeExpiredFileIsPurgedInStepsWhileEveryReadIsStored) {
     for (const ResumenHistorial& d : dias) buenos += d.buenos;
     EXPECT_EQ(buenos, VIEJAS);
     Historial_Cerrar(h);
-    fs::remove_all(carpeta);
 }
 
 }  // namespace

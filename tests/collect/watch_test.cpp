@@ -5,7 +5,6 @@
 // started again.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +22,8 @@
 #include "collect/meter_reads.h"
 #include "history/history_store.h"
 #include "meter/quantities.h"
+#include "tests/support/good_driver.h"
+#include "tests/support/temporary_history.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ struct Guion {
     }
 };
 
-class ConductorFalso : public ConductorEnlace {
+class ConductorFalso : public kavro_test::ConductorBueno {
 public:
-    ConductorFalso(const EnlaceColector& e, std::shared_ptr<Guion> g) : nombre_(e.nombre), g_(std::move(g)) {}
-    int Abrir(int, std::string&) override { return 1; }
-    int Leer(int, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras, std::string&) override {
+    ConductorFalso(const EnlaceColector& e, std::shared_ptr<Guion> g) : ConductorBueno(0.4), nombre_(e.nombre), g_(std::move(g)) {}
+    int Leer(int unidad, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras,
+             std::string& motivo) override {
         ++lecturas_;
         if (nombre_ == "hung" && lecturas_ == 3 && !g_->colgo.exchange(true)) {
             g_->colgadaDesdeMs = AhoraMs();
@@ -61,32 +62,13 @@ public:
             g_->cv.wait(l, [&] { return g_->soltar; });
         }
         if (nombre_ == "crash" && lecturas_ == 3 && !g_->lanzo.exchange(true)) throw std::runtime_error("driver fault");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const std::size_t primera = muestras.size();
-        MuestrasHueco(bloques, 1, muestras);
-        for (std::size_t i = primera; i < muestras.size(); ++i) muestras[i].valor = 230.5;
-        return 1;
+        return ConductorBueno::Leer(unidad, bloques, muestras, motivo);
     }
-    void Cerrar() override {}
-    double Plazo(const std::vector<std::string>&) const override { return 0.4; }
 
 private:
     std::string nombre_;
     std::shared_ptr<Guion> g_;
     int lecturas_ = 0;
-};
-
-class Carpeta {
-public:
-    Carpeta() : ruta_(fs::temp_directory_path() / ("kavro-collect-watch-" + std::to_string(::getpid()))) {
-        fs::remove_all(ruta_);
-        fs::create_directories(ruta_);
-    }
-    ~Carpeta() { fs::remove_all(ruta_); }
-    const fs::path& Ruta() const { return ruta_; }
-
-private:
-    fs::path ruta_;
 };
 
 ConfiguracionColector Configuracion(const fs::path& historial, const std::vector<std::string>& enlaces) {
@@ -115,8 +97,8 @@ Cuenta Leer(Historial* h, const std::string& medidor) {
 }
 
 TEST(CollectorWatch, AHungLinkIsAGapAndAThrowingOneIsStartedAgainWhileTheOthersGoOn) {
-    Carpeta carpeta;
-    const ConfiguracionColector config = Configuracion(carpeta.Ruta() / "h.sqlite", {"ok", "hung", "crash", "ok2"});
+    const kavro_test::HistorialTemporal temporal("collect-watch");
+    const ConfiguracionColector config = Configuracion(temporal.Ruta(), {"ok", "hung", "crash", "ok2"});
     auto guion = std::make_shared<Guion>();
     const FabricaConductor fabrica = [guion](const EnlaceColector& e) { return std::make_unique<ConductorFalso>(e, guion); };
     volatile std::sig_atomic_t parar = 0;
@@ -136,7 +118,7 @@ TEST(CollectorWatch, AHungLinkIsAGapAndAThrowingOneIsStartedAgainWhileTheOthersG
     const std::int64_t colgada = guion->colgadaDesdeMs;
 
     Historial* h = nullptr;
-    ASSERT_EQ(Historial_Abrir((carpeta.Ruta() / "h.sqlite").c_str(), true, &h), HISTORIAL_OK);
+    ASSERT_EQ(Historial_Abrir(temporal.Ruta().c_str(), true, &h), HISTORIAL_OK);
     // The other links kept their rate through the hang: a read per 0.1 s
     // interval, counted loosely.
     for (const char* m : {"ok-1", "ok-2", "ok2-1", "ok2-2"}) {
@@ -177,8 +159,8 @@ TEST(CollectorWatch, AHungLinkIsAGapAndAThrowingOneIsStartedAgainWhileTheOthersG
 }
 
 TEST(CollectorWatch, AStopIsNotHeldUpByALinkHungInItsDriver) {
-    Carpeta carpeta;
-    const ConfiguracionColector config = Configuracion(carpeta.Ruta() / "h.sqlite", {"ok", "hung"});
+    const kavro_test::HistorialTemporal temporal("collect-watch");
+    const ConfiguracionColector config = Configuracion(temporal.Ruta(), {"ok", "hung"});
     auto guion = std::make_shared<Guion>();
     const FabricaConductor fabrica = [guion](const EnlaceColector& e) { return std::make_unique<ConductorFalso>(e, guion); };
     volatile std::sig_atomic_t parar = 0;
@@ -196,35 +178,17 @@ TEST(CollectorWatch, AStopIsNotHeldUpByALinkHungInItsDriver) {
     guion->Soltar();
 }
 
-// Reads every meter well, and counts them.
-class ConductorContado : public ConductorEnlace {
-public:
-    explicit ConductorContado(std::shared_ptr<std::atomic<int>> lecturas) : lecturas_(std::move(lecturas)) {}
-    int Abrir(int, std::string&) override { return 1; }
-    int Leer(int, const std::vector<std::string>& bloques, std::vector<MuestraHistorial>& muestras, std::string&) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        MuestrasHueco(bloques, 1, muestras);
-        ++*lecturas_;
-        return 1;
-    }
-    void Cerrar() override {}
-    double Plazo(const std::vector<std::string>&) const override { return 1; }
-
-private:
-    std::shared_ptr<std::atomic<int>> lecturas_;
-};
-
 // The wall clock set back 1.5 s while the collector runs, on a clock that
 // ticks in tenths of a second: the reads after the step come with the very
 // times of reads already stored. Every read is kept, and the step is logged
 // once.
 TEST(CollectorClock, AWallClockSetBackNeverOverwritesARead) {
-    Carpeta carpeta;
-    const ConfiguracionColector config = Configuracion(carpeta.Ruta() / "h.sqlite", {"clock"});
+    const kavro_test::HistorialTemporal temporal("collect-watch");
+    const ConfiguracionColector config = Configuracion(temporal.Ruta(), {"clock"});
     auto lecturas = std::make_shared<std::atomic<int>>(0);
     auto atras = std::make_shared<std::atomic<std::int64_t>>(0);
     EntornoColector entorno;
-    entorno.fabrica = [lecturas](const EnlaceColector&) { return std::make_unique<ConductorContado>(lecturas); };
+    entorno.fabrica = [lecturas](const EnlaceColector&) { return std::make_unique<kavro_test::ConductorBueno>(1, lecturas); };
     entorno.relojMs = [atras] { return (AhoraMs() - *atras) / 100 * 100; };
     volatile std::sig_atomic_t parar = 0;
     testing::internal::CaptureStderr();
@@ -237,7 +201,7 @@ TEST(CollectorClock, AWallClockSetBackNeverOverwritesARead) {
     const std::string registro = testing::internal::GetCapturedStderr();
 
     Historial* h = nullptr;
-    ASSERT_EQ(Historial_Abrir((carpeta.Ruta() / "h.sqlite").c_str(), true, &h), HISTORIAL_OK);
+    ASSERT_EQ(Historial_Abrir(temporal.Ruta().c_str(), true, &h), HISTORIAL_OK);
     const Cuenta a = Leer(h, "clock-1"), b = Leer(h, "clock-2");
     Historial_Cerrar(h);
     EXPECT_GE(*lecturas, 40);
@@ -284,8 +248,8 @@ private:
 // A reload that changes a serial link's speed: the old thread finishes its
 // read and lets the line go before the new one opens it; both reads are kept.
 TEST(CollectorReload, AChangedSerialLinkOpensItsLineOnlyOnceTheOldOneLetItGo) {
-    Carpeta carpeta;
-    auto texto = std::make_shared<std::string>("[collector]\nhistory = " + (carpeta.Ruta() / "h.sqlite").string() +
+    const kavro_test::HistorialTemporal temporal("collect-watch");
+    auto texto = std::make_shared<std::string>("[collector]\nhistory = " + temporal.Ruta().string() +
                                                "\n[link line]\nserial = COM7\nbaud = 9600\ninterval = 0.05\nread = measurements\nmeter = 1 m\n");
     ConfiguracionColector config;
     std::string error;
@@ -312,7 +276,7 @@ TEST(CollectorReload, AChangedSerialLinkOpensItsLineOnlyOnceTheOldOneLetItGo) {
     EXPECT_NE(registro.find("link line: stopped for the reload"), std::string::npos) << registro;
 
     Historial* h = nullptr;
-    ASSERT_EQ(Historial_Abrir((carpeta.Ruta() / "h.sqlite").c_str(), true, &h), HISTORIAL_OK);
+    ASSERT_EQ(Historial_Abrir(temporal.Ruta().c_str(), true, &h), HISTORIAL_OK);
     const Cuenta c = Leer(h, "m");
     Historial_Cerrar(h);
     int antes = 0, despues = 0;

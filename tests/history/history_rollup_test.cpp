@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include "history/history_events.h"
 #include "history/history_store.h"
 #include "meter/quantities.h"
+#include "tests/support/temporary_history.h"
 
 namespace {
 
@@ -29,16 +29,7 @@ constexpr std::int64_t T0 = 1'735'689'600'000;  // 2025-01-01 00:00 UTC, a day's
 
 class Resumenes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string plantilla = (fs::temp_directory_path() / "kavro-rollup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
-        carpeta = plantilla;
-        ruta = carpeta + "/history.sqlite";
-    }
-    void TearDown() override {
-        Historial_Cerrar(h);
-        fs::remove_all(carpeta);
-    }
+    void TearDown() override { Historial_Cerrar(h); }
     void Abrir() {
         Historial_Cerrar(h);
         h = nullptr;
@@ -57,17 +48,7 @@ protected:
         sqlite3_free(error);
         sqlite3_close(db);
     }
-    long long Numero(const std::string& sql) {
-        sqlite3* db = nullptr;
-        sqlite3_stmt* st = nullptr;
-        long long n = -1;
-        if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return n;
-    }
+    long long Numero(const std::string& sql) { return kavro_test::NumeroSql(ruta, sql); }
     // `cuantas` copies of the meter's read at `modelo`, every 10 s from desdeMs:
     // a large file made quickly.
     void Copiar(int medidor, std::int64_t modelo, std::int64_t desdeMs, int cuantas) {
@@ -78,7 +59,8 @@ protected:
             " << 43) + " + std::to_string(modelo));
     }
     std::uintmax_t Tamano() { return fs::file_size(ruta); }
-    std::string carpeta, ruta;
+    const kavro_test::HistorialTemporal temporal{"rollup"};
+    const std::string ruta = temporal.Ruta().string();
     Historial* h = nullptr;
 };
 

@@ -50,3 +50,16 @@ TEST(Cp1252, WhatItCannotHoldBecomesQuestionMarks) {
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
 }
+
+TEST(Json, StringsAreQuotedWithOnlyQuotesBackslashesAndControlsEscaped) {
+    const struct Case {
+        std::string texto;
+        const char* json;
+    } cases[] = {
+        {"", "\"\""},
+        {"Board \"A\"\\1", "\"Board \\\"A\\\"\\\\1\""},
+        {std::string("\0\t\n\x1f", 4), "\"\\u0000\\u0009\\u000a\\u001f\""},
+        {"/ \x7f caf\xC3\xA9", "\"/ \x7f caf\xC3\xA9\""},  // DEL, '/' and UTF-8 as they are
+    };
+    for (const Case& c : cases) EXPECT_EQ(CadenaJson(c.texto), c.json);
+}
