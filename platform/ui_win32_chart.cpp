@@ -108,7 +108,9 @@ void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption,
         x += line + s.cx + scaled(16, dpi);
     }
     SetTextColor(dc, RGB(0x20, 0x20, 0x20));
-    top += line + scaled(4, dpi);
+    // Below the legend, a row for the units over their scales, and half a
+    // line more for the top value's label, centred on the plot's edge.
+    top += 2 * line + line / 2 + scaled(4, dpi);
     // The units, each with its own scale: the first on the left, the others on the right.
     std::vector<std::wstring> units;
     for (const auto& s : d.series)
@@ -162,7 +164,7 @@ void drawChart(HDC dc, RECT area, const ChartData& d, int dpi, bool withCaption,
         const UINT align = u == 0 ? TA_RIGHT : TA_LEFT;
         for (int i = 0; i <= 4; ++i)
             textAt(dc, sx, plot.top + height * i / 4 - line / 2, formatNumber(hi - (hi - lo) * i / 4, 2), align | TA_TOP);
-        textAt(dc, sx, plot.top - line, units[u], align | TA_TOP);
+        textAt(dc, sx, plot.top - line - line / 2 - scaled(2, dpi), units[u], align | TA_TOP);
         for (std::size_t k = 0; k < d.series.size(); ++k) {
             const auto& s = d.series[k];
             if (s.unit != units[u] || s.hidden) continue;
