@@ -12,10 +12,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <set>
 #include <vector>
 
+#include "platform/mnemonic_choice.h"
 #include "platform/ui_qt_internal.h"
 
 namespace uiqt {
@@ -33,11 +32,9 @@ QString marked(const QString& plain, qsizetype at) {
     return out;
 }
 
-// The letters of one scope: a window (its menu bar titles and buttons) or one
-// menu (its items). Every caption gets a letter of its own when the letters
-// allow it: each takes the first free letter or digit of its text (a plain
-// ASCII one first, a key on every keyboard); one that finds all of its letters
-// taken has an earlier caption move to another of its own.
+// The captions of one scope: a window (its menu bar titles and buttons) or
+// one menu (its items); their letters are chosen as platform/mnemonic_choice.h
+// says, with Qt's view of letters and capitals.
 class Scope {
 public:
     template <typename Item>
@@ -49,68 +46,24 @@ public:
     }
 
     void apply() {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (take(i)) continue;
-            std::set<QString> visited;
-            augment(i, visited);
+        std::vector<std::u32string> captions;
+        for (const Entry& e : entries_) {
+            std::u32string units;
+            for (QChar c : e.plain) units += static_cast<char32_t>(c.unicode());
+            captions.push_back(units);
         }
-        for (const Entry& e : entries_) e.set(marked(e.plain, e.at));
+        const ReglaMnemonicos qt{[](char32_t c) { return QChar(static_cast<char16_t>(c)).isLetterOrNumber(); },
+                                 [](char32_t c) { return static_cast<char32_t>(QChar(static_cast<char16_t>(c)).toUpper().unicode()); }};
+        const std::vector<std::ptrdiff_t> at = ChooseMnemonics(captions, qt);
+        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].set(marked(entries_[i].plain, at[i]));
     }
 
 private:
     struct Entry {
         QString plain;
         std::function<void(const QString&)> set;
-        qsizetype at = -1;
     };
-
-    // The candidate positions of a caption, in order of preference.
-    static std::vector<qsizetype> candidates(const QString& plain) {
-        std::vector<qsizetype> out;
-        for (const bool ascii : {true, false})
-            for (qsizetype i = 0; i < plain.size(); ++i)
-                if (plain[i].isLetterOrNumber() && (plain[i].unicode() <= 0x7F) == ascii) out.push_back(i);
-        return out;
-    }
-    static QString key(const Entry& e, qsizetype at) { return QString(e.plain[at]).toUpper(); }
-
-    // A free letter that is not one of `excluded` (the letters being moved).
-    bool take(std::size_t i, const std::set<QString>& excluded = {}) {
-        for (qsizetype at : candidates(entries_[i].plain)) {
-            const QString k = key(entries_[i], at);
-            if (owner_.count(k) != 0 || excluded.count(k) != 0) continue;
-            owner_[k] = i;
-            entries_[i].at = at;
-            return true;
-        }
-        return false;
-    }
-
-    // Gives caption i a letter that another caption holds, when that one
-    // can move to a letter of its own (depth first over the letters).
-    bool augment(std::size_t i, std::set<QString>& visited) {
-        for (qsizetype at : candidates(entries_[i].plain)) {
-            const QString k = key(entries_[i], at);
-            if (!visited.insert(k).second) continue;
-            auto held = owner_.find(k);
-            const bool free = held == owner_.end();
-            if (!free) {
-                const std::size_t other = held->second;
-                owner_.erase(held);
-                if (!take(other, visited) && !augment(other, visited)) {
-                    owner_[k] = other;
-                    continue;
-                }
-            }
-            owner_[k] = i;
-            entries_[i].at = at;
-            return true;
-        }
-        return false;
-    }
-
     std::vector<Entry> entries_;
-    std::map<QString, std::size_t> owner_;
 };
 
 void markMenu(QMenu* menu) {

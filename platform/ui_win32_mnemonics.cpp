@@ -1,16 +1,16 @@
 // Alt+letter keys (mnemonics) of buttons and menus in the native Windows
-// interface, picked from the captions shown, as the widget implementation
-// picks them: one scope for the window (menu bar titles first, then push
-// buttons top to bottom, left to right), one for the items of each menu.
-// Each caption takes the first free letter or digit of its text (a plain
-// ASCII one first); one that finds all of its letters taken has an earlier
-// caption move to another of its own. The captions the program reads back
-// stay as it set them: only the window's text carries the '&'.
+// interface, picked from the captions shown as the widget implementation
+// picks them (platform/mnemonic_choice.h): one scope for the window (menu
+// bar titles first, then push buttons top to bottom, left to right), one
+// for the items of each menu. The captions the program reads back stay as it
+// set them: only the window's text carries the '&'.
 #include <algorithm>
 #include <cwctype>
 #include <functional>
-#include <set>
+#include <string>
+#include <vector>
 
+#include "platform/mnemonic_choice.h"
 #include "platform/ui_win32_internal.h"
 
 namespace uiwin {
@@ -26,73 +26,33 @@ std::wstring marked(const std::wstring& plain, std::ptrdiff_t at) {
     return out;
 }
 
+// The captions of one scope, their letters chosen as
+// platform/mnemonic_choice.h says, with the C library's view of letters.
 class Scope {
 public:
     void add(const std::wstring& plain, std::function<void(const std::wstring&)> set) {
-        entries_.push_back({plain, std::move(set), -1});
+        entries_.push_back({plain, std::move(set)});
     }
 
     void apply() {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (take(i)) continue;
-            std::set<wchar_t> visited;
-            augment(i, visited);
+        std::vector<std::u32string> captions;
+        for (const Entry& e : entries_) {
+            std::u32string units;
+            for (wchar_t c : e.plain) units += static_cast<char32_t>(c);
+            captions.push_back(units);
         }
-        for (const Entry& e : entries_) e.set(marked(e.plain, e.at));
+        const ReglaMnemonicos windows{[](char32_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0; },
+                                      [](char32_t c) { return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c))); }};
+        const std::vector<std::ptrdiff_t> at = ChooseMnemonics(captions, windows);
+        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].set(marked(entries_[i].plain, at[i]));
     }
 
 private:
     struct Entry {
         std::wstring plain;
         std::function<void(const std::wstring&)> set;
-        std::ptrdiff_t at;
     };
-
-    static std::vector<std::ptrdiff_t> candidates(const std::wstring& plain) {
-        std::vector<std::ptrdiff_t> out;
-        for (const bool ascii : {true, false})
-            for (std::size_t i = 0; i < plain.size(); ++i)
-                if (std::iswalnum(static_cast<wint_t>(plain[i])) && (plain[i] <= 0x7F) == ascii)
-                    out.push_back(static_cast<std::ptrdiff_t>(i));
-        return out;
-    }
-    wchar_t key(std::size_t i, std::ptrdiff_t at) const {
-        return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(entries_[i].plain[static_cast<std::size_t>(at)])));
-    }
-
-    bool take(std::size_t i, const std::set<wchar_t>& excluded = {}) {
-        for (std::ptrdiff_t at : candidates(entries_[i].plain)) {
-            const wchar_t k = key(i, at);
-            if (owner_.count(k) != 0 || excluded.count(k) != 0) continue;
-            owner_[k] = i;
-            entries_[i].at = at;
-            return true;
-        }
-        return false;
-    }
-
-    bool augment(std::size_t i, std::set<wchar_t>& visited) {
-        for (std::ptrdiff_t at : candidates(entries_[i].plain)) {
-            const wchar_t k = key(i, at);
-            if (!visited.insert(k).second) continue;
-            auto held = owner_.find(k);
-            if (held != owner_.end()) {
-                const std::size_t other = held->second;
-                owner_.erase(held);
-                if (!take(other, visited) && !augment(other, visited)) {
-                    owner_[k] = other;
-                    continue;
-                }
-            }
-            owner_[k] = i;
-            entries_[i].at = at;
-            return true;
-        }
-        return false;
-    }
-
     std::vector<Entry> entries_;
-    std::map<wchar_t, std::size_t> owner_;
 };
 
 // Writes a menu item's caption (found by its submenu or its command).
