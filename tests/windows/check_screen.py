@@ -29,7 +29,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-NUMBER = re.compile(r"^-?\d+(\.\d+)?")
+NUMBER = re.compile(r"^-?\d+([.,]\d+)?")  # a decimal point, or comma (German, Spanish...)
 
 
 def lines(path):
@@ -41,7 +41,7 @@ def shown_number(text):
     if not m:
         return None
     decimals = len(m.group(1)) - 1 if m.group(1) else 0
-    return float(m.group(0)), 0.5 * 10 ** -decimals + 1e-9
+    return float(m.group(0).replace(",", ".")), 0.5 * 10 ** -decimals + 1e-9
 
 
 def matches(shown, value):

@@ -56,9 +56,11 @@ wait_gone() {
   fail "kavro.exe: window \"$1\" did not close"
 }
 
+# start_kavro LANGUAGE [PORT]: connected to the simulator on PORT (its RTU
+# over TCP port when not given).
 start_kavro() {
   "$wine" reg add 'HKLM\SOFTWARE\KAVRO\Language' /v Language /d "$1" /f > /dev/null 2>&1
-  (cd "$work" && KAVRO_UNATTENDED=1 exec "$wine" "$named/kavro.exe" --connect "tcp://127.0.0.1:$KAVRO_SIM_RTU_PORT" --unit 1) \
+  (cd "$work" && KAVRO_UNATTENDED=1 exec "$wine" "$named/kavro.exe" --connect "tcp://127.0.0.1:${2:-$KAVRO_SIM_RTU_PORT}" --unit 1) \
     >> "$work/kavro.out" 2>&1 &
   kavro_pid=$!
 }
@@ -252,8 +254,25 @@ EOF
 stop_kavro
 
 # German at the first start: the main window, loaded before the language was
-# known, shows its resource texts (labels, lists, tooltips) in German.
-start_kavro 3
+# known, shows its resource texts (labels, lists, tooltips) in German. When
+# this machine lets the test listen on Modbus TCP's own port, 502, it runs
+# connected there to a simulator of its own, and its Energy screen (Alt+E),
+# with decimal commas, shows what kavro-cli reads from that port.
+standard_port=""
+build/bin/kavro-sim --tcp 127.0.0.1:502 --frozen > "$work/sim502.out" 2>&1 &
+sim502_pid=$!
+[ "$(sim_port "$work/sim502.out" tcp)" = 502 ] && standard_port=502
+start_kavro 3 "$standard_port"
 read_until KAVRO "$work/main-de.txt" python3 "$check" texts:de -
 picture main-de KAVRO
+if [ -n "$standard_port" ]; then
+  "$wine" "$read_window" --alt e KAVRO || fail "kavro.exe: no window to send Alt+E to"
+  build/bin/kavro-cli --tcp 127.0.0.1:502 read energy --format json > "$work/energy502.json"
+  read_until Energie "$work/energy502.txt" python3 "$check" readings:total_energy,total_energy2,circuits - "$work/energy502.json"
+  echo "kavro.exe --connect tcp://127.0.0.1:502: the Energy screen in German as kavro-cli reads port 502"
+else
+  echo "kavro.exe on port 502: not tried, this machine does not let the test listen there"
+fi
 stop_kavro
+kill "$sim502_pid" 2> /dev/null && wait "$sim502_pid" 2> /dev/null || true
+sim502_pid=""
