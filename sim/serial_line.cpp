@@ -14,20 +14,7 @@
 
 namespace sim {
 
-#ifdef _WIN32
-
-// The server's loop waits on sockets only (WSAPoll), which a COM port is not.
-int SerialOpen(const std::string&, long, const std::string&, std::string& error) {
-    error = "serial lines are not served on Windows: use --tcp or --rtu-over-tcp";
-    return -1;
-}
-
-int PtyOpen(std::string&, int&, std::string& error) {
-    error = "--pty: Windows has no pseudo-terminals: use --tcp or --rtu-over-tcp";
-    return -1;
-}
-
-#else
+#ifndef _WIN32
 
 namespace {
 
@@ -121,6 +108,12 @@ int PtyOpen(std::string& clientPath, int& heldClient, std::string& error) {
     }
     return master;
 }
+
+long SerialRead(int fd, void* buffer, std::size_t size) { return static_cast<long>(read(fd, buffer, size)); }
+
+long SerialWrite(int fd, const void* bytes, std::size_t count) { return static_cast<long>(write(fd, bytes, count)); }
+
+void SerialClose(int fd) { close(fd); }
 
 #endif
 

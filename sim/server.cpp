@@ -131,7 +131,7 @@ Channel* FindChannel(unsigned long id) {
 // A channel's descriptor: a serial line's, or a connection's socket.
 void CloseDescriptor(const Channel& channel) {
     if (channel.link == Link::SERIAL)
-        close(channel.fd);
+        SerialClose(channel.fd);
     else
         SocketClose(channel.fd);
 }
@@ -156,11 +156,8 @@ void LoseQueued(Channel& channel) {
 
 void Flush(Channel& channel) {
     while (!channel.tx.empty() && channel.fd >= 0) {
-        // (tx stays within MAX_QUEUED_BYTES and a reply: an unsigned count
-        // holds it, as Windows' write wants.)
-        const ssize_t n = channel.link == Link::SERIAL
-                              ? write(channel.fd, channel.tx.data(), static_cast<unsigned>(channel.tx.size()))
-                              : SocketSend(channel.fd, channel.tx.data(), channel.tx.size());
+        const long n = channel.link == Link::SERIAL ? SerialWrite(channel.fd, channel.tx.data(), channel.tx.size())
+                                                    : SocketSend(channel.fd, channel.tx.data(), channel.tx.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A full pseudo-terminal: its client has left a whole buffer of
@@ -317,8 +314,8 @@ void ProcessInput(Channel& channel) {
 void ReadChannel(Channel& channel, bool hangUp) {
     std::uint8_t buffer[READ_CHUNK];
     for (;;) {
-        const ssize_t n = channel.link == Link::SERIAL ? read(channel.fd, buffer, sizeof buffer)
-                                                       : SocketReceive(channel.fd, buffer, sizeof buffer);
+        const long n = channel.link == Link::SERIAL ? SerialRead(channel.fd, buffer, sizeof buffer)
+                                                    : SocketReceive(channel.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // A serial line reads 0 bytes when nothing is waiting; only a hang-up
