@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -95,11 +94,10 @@ void ajustarIntervalo(int panel) {
     GetCtrlVal(panel, TENDENCIAS_INTERVALO, &pedido);
     intervalo = std::max(pedido, minimo);
     if (intervalo != pedido) SetCtrlVal(panel, TENDENCIAS_INTERVALO, intervalo);
-    char nota[160];
     // The number and its unit stay on one line (a no-break space).
-    std::snprintf(nota, sizeof nota, "%s: %.1f\xA0s", TextoEntrada(TXT_INTERVALO_MINIMO).c_str(), minimo);
-    if (char* punto = std::strrchr(nota, '.')) *punto = separadorDecimal();
-    SetCtrlVal(panel, TENDENCIAS_MINIMO, nota);
+    const std::string nota =
+        TextoEntrada(TXT_INTERVALO_MINIMO) + ": " + FieldNumberText(minimo, 1, separadorDecimal()) + "\xA0s";
+    SetCtrlVal(panel, TENDENCIAS_MINIMO, nota.c_str());
 }
 
 // Starts the chart over with the series of the present choice.
